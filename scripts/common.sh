@@ -1,0 +1,46 @@
+# Shared by run.sh and test.sh: install what is missing, build, and prepare the
+# program's working folder inside the build tree.
+
+NORUMITO_PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
+                   fonts-ipafont-gothic fonts-liberation)
+
+# Installs the packages in "$@" that are not installed yet. As root it runs
+# apt-get; otherwise it prints the one line to run and stops.
+ensure_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages. Run this once, then try again:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# build DIR TYPE [cmake options...]
+build_tree() {
+    local dir=$1 type=$2
+    shift 2
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# The working folder holds the three sound files (made by the build) and
+# Data.txt. Data.txt is written with the unregistered marker "Z" only when
+# there is none: an existing one is never overwritten.
+prepare_workdir() {
+    local dir=$1
+    mkdir -p "$dir"
+    if [ ! -e "$dir/Data.txt" ]; then
+        printf 'Z' > "$dir/Data.txt"
+    fi
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/services.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The identity file "Data.txt" in the working directory: the bytes of one text
+// with no line end. Texts are kept as bytes (Shift-JIS, as the original
+// platform writes them); they are decoded only for display.
+
+// The first line of a file's content: every byte up to, not including, the
+// first CR, the first byte 26 or the end. A LF alone stays in the text.
+QByteArray firstLine(const QByteArray &content);
+
+// Reads the first line of Data.txt. Raises the input/output error on failure.
+QByteArray identityRead(const Services &services);
+
+// Creates or empties Data.txt and writes the bytes with no line end. Raises the
+// input/output error on failure; a failed write leaves the old content.
+void identityWrite(const Services &services, const QByteArray &text);
+
+// Exactly "Z": nobody has registered yet.
+bool isUnregisteredMarker(const QByteArray &text);
+
+// "A".."Y" give 1..25; anything else (the marker "Z" included) gives 0.
+int studentNumber(const QByteArray &text);
+
+// The letter for a student number 1..25 ("A".."Y").
+QString studentLetter(int number);
+
+// Shift-JIS conversions of texts typed by the pupil or read from the file.
+QByteArray toShiftJis(const QString &text);
+QString fromShiftJis(const QByteArray &bytes);
+
+// The identity steps the self-study window runs first at each showing: the
+// identity read, the letter prompt while the file holds the marker, and the
+// student number. Sets seitoBangou only for a student letter. Returns the text.
+QByteArray identitySteps(Services &services, qint32 &seitoBangou);

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+
+#include <vector>
+
+// Font families as the layouts name them. installFontSubstitutions() maps them
+// to metric-compatible fonts where the originals are not installed.
+namespace fontname {
+inline const QString msPGothic = QStringLiteral("ＭＳ Ｐゴシック");
+inline const QString msGothic = QStringLiteral("ＭＳ ゴシック");
+inline const QString timesNewRoman = QStringLiteral("Times New Roman");
+}
+
+void installFontSubstitutions();
+
+// A font whose character height is `pixels`.
+QFont makeFont(const QString &family, int pixels, bool bold = false, bool italic = false);
+
+// Places a control at left, top, width x height with a fixed size.
+void place(QWidget *w, int left, int top, int width, int height);
+
+// A static text: centred text, sunken border, white background.
+class StaticText : public QLabel
+{
+public:
+    explicit StaticText(QWidget *parent);
+};
+
+// A push button that Enter and Space press while it has the focus.
+class PushButton : public QPushButton
+{
+public:
+    PushButton(const QString &caption, QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+};
+
+// A radio group without caption whose items are laid out in columns, filled
+// column by column. It is one tab stop (its selected item) and reports a click
+// only when the selection moves to another item.
+class RadioGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    RadioGroup(const QStringList &items, int columns, QWidget *parent);
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QRadioButton *button(int index) const { return m_buttons.at(index); }
+    int count() const { return static_cast<int>(m_buttons.size()); }
+    // The control that takes the focus for the group: its selected item.
+    QWidget *focusTarget() const;
+
+signals:
+    void clicked();
+
+private:
+    void updateTabStops();
+    QButtonGroup m_group;
+    std::vector<QRadioButton *> m_buttons;
+};
+
+// Focusing a disabled or hidden control is an error. A control of a window
+// that is not active gets the focus when its window is active again.
+void focusControl(QWidget *control);
+
+// Disabling the focused control leaves its window without a focused control
+// (Qt would move the focus on by itself, so the focus is cleared first).
+void setControlEnabled(QWidget *control, bool enabled);

@@ -1,0 +1,181 @@
+#include "platform/real_services.h"
+
+#include "platform/error.h"
+#include "platform/soundcue.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QDateTime>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMediaDevices>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A periodic timer that keeps to its nominal tick times. The event loop's
+// poll() may be late by 0.1 % of its timeout, so a long wait is armed to end a
+// little early and the last short stretch is armed separately; each tick is
+// scheduled from the previous nominal time, not from when it was delivered.
+class PreciseTimerEngine final : public TimerEngine
+{
+public:
+    explicit PreciseTimerEngine(std::function<void()> onTick) : m_onTick(std::move(onTick))
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { fire(); });
+    }
+
+    void start(int ms) override
+    {
+        m_period = std::chrono::milliseconds(ms);
+        m_due = SteadyClock::now() + m_period;
+        ++m_generation;
+        arm();
+    }
+
+    void stop() override
+    {
+        ++m_generation;
+        m_timer.stop();
+    }
+
+private:
+    static constexpr auto lastStretch = std::chrono::milliseconds(20);
+
+    void arm()
+    {
+        using namespace std::chrono;
+        const auto left = m_due - SteadyClock::now();
+        if (left <= nanoseconds::zero()) {
+            m_timer.start(0);
+        } else if (left > 2 * lastStretch) {
+            m_timer.start(static_cast<int>(duration_cast<milliseconds>(left - lastStretch).count()));
+        } else {
+            m_timer.start(static_cast<int>(ceil<milliseconds>(left).count()));
+        }
+    }
+
+    void fire()
+    {
+        if (SteadyClock::now() < m_due) {
+            arm();
+            return;
+        }
+        const auto generation = m_generation;
+        m_due += m_period;
+        m_onTick();
+        // The handler may have stopped or restarted the timer.
+        if (generation == m_generation)
+            arm();
+    }
+
+    std::function<void()> m_onTick;
+    QTimer m_timer;
+    std::chrono::milliseconds m_period{0};
+    SteadyClock::time_point m_due;
+    quint64 m_generation = 0;
+};
+
+class PreciseClock final : public Clock
+{
+public:
+    std::unique_ptr<TimerEngine> createTimer(std::function<void()> onTick) override
+    {
+        return std::make_unique<PreciseTimerEngine>(std::move(onTick));
+    }
+    qint64 msecsSinceMidnight() override { return QTime::currentTime().msecsSinceStartOfDay(); }
+    QDate today() override { return QDate::currentDate(); }
+};
+
+class QtDialogs final : public Dialogs
+{
+public:
+    void message(const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+    void error(const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+    QString input(const QString &caption, const QString &prompt, const QString &initial) override
+    {
+        QInputDialog box(QApplication::activeWindow());
+        box.setWindowTitle(caption);
+        box.setLabelText(prompt);
+        box.setTextValue(initial);
+        box.setInputMode(QInputDialog::TextInput);
+        if (auto *edit = box.findChild<QLineEdit *>())
+            edit->setMaxLength(255);
+        return box.exec() == QDialog::Accepted ? box.textValue() : initial;
+    }
+};
+
+class QtAudioClip final : public AudioClip
+{
+public:
+    explicit QtAudioClip(const QString &path)
+    {
+        m_effect.setSource(QUrl::fromLocalFile(path));
+    }
+    void play() override
+    {
+        // A cue still playing goes on from where it is, as a media player does.
+        if (!m_effect.isPlaying())
+            m_effect.play();
+    }
+
+private:
+    QSoundEffect m_effect;
+};
+
+class QtAudioOutput final : public AudioOutput
+{
+public:
+    std::unique_ptr<AudioClip> open(const QString &path) override
+    {
+        QString failure;
+        if (!checkWavFile(path, &failure))
+            raiseError(failure);
+        if (QMediaDevices::defaultAudioOutput().isNull())
+            raiseError(mediatext::noDevice);
+        return std::make_unique<QtAudioClip>(path);
+    }
+    void beep() override { QApplication::beep(); }
+};
+
+} // namespace
+
+std::unique_ptr<Clock> makePreciseClock()
+{
+    return std::make_unique<PreciseClock>();
+}
+
+std::unique_ptr<AudioOutput> makeQtAudioOutput()
+{
+    return std::make_unique<QtAudioOutput>();
+}
+
+RealServices::RealServices()
+    : m_clock(makePreciseClock()), m_dialogs(std::make_unique<QtDialogs>()), m_audio(makeQtAudioOutput())
+{
+    m_services.clock = m_clock.get();
+    m_services.dialogs = m_dialogs.get();
+    m_services.audio = m_audio.get();
+    m_services.workDir = QDir::currentPath();
+    m_services.exit = [](int status) { QCoreApplication::exit(status); };
+}
+
+RealServices::~RealServices() = default;

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The replaceable parts of the platform. main() builds the real ones
+// (real_services.h); tests build fakes. No window reaches for a global clock,
+// dialog, sound device or file path: everything comes through Services.
+
+// One running timer: periodic ticks every `ms` from start(), scheduled from
+// their nominal times so that they do not drift.
+class TimerEngine
+{
+public:
+    virtual ~TimerEngine() = default;
+    virtual void start(int ms) = 0;
+    virtual void stop() = 0;
+};
+
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual std::unique_ptr<TimerEngine> createTimer(std::function<void()> onTick) = 0;
+    // Time of day in milliseconds since midnight (seeds the random generator).
+    virtual qint64 msecsSinceMidnight() = 0;
+    virtual QDate today() = 0;
+};
+
+// Modal boxes. The caption of the message box and the error box is the program title.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    virtual void message(const QString &text) = 0;
+    // Shows `text` as given: the caller (the guard) has applied the full-stop rule.
+    virtual void error(const QString &text) = 0;
+    // OK gives the text in the field; Cancel or closing the box gives `initial`.
+    virtual QString input(const QString &caption, const QString &prompt, const QString &initial) = 0;
+};
+
+// One opened sound file, ready to play without waiting.
+class AudioClip
+{
+public:
+    virtual ~AudioClip() = default;
+    virtual void play() = 0;
+};
+
+class AudioOutput
+{
+public:
+    virtual ~AudioOutput() = default;
+    // Opens a WAV file; raises AppError with the media failure text when the
+    // file is missing, is no playable WAV or no sound device is there.
+    virtual std::unique_ptr<AudioClip> open(const QString &path) = 0;
+    // The system's default beep, without waiting.
+    virtual void beep() = 0;
+};
+
+struct Services
+{
+    Clock *clock = nullptr;
+    Dialogs *dialogs = nullptr;
+    AudioOutput *audio = nullptr;
+    // The working directory: Data.txt and the sound files are resolved against it.
+    QString workDir;
+    // Ends the event loop with this status (the main window was closed).
+    std::function<void(int)> exit;
+
+    QString pathOf(const QString &fileName) const;
+};
+
+// "ノルミト変換": the caption of every message box and error box.
+const QString &programTitle();

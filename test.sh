@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole suite headless through ctest.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/common.sh
+
+ensure_packages "${NORUMITO_PACKAGES[@]}"
+build_tree build-test Debug -DBUILD_TESTING=ON -DNORUMITO_SANITIZE=ON
+prepare_workdir build-test/run
+
+export QT_QPA_PLATFORM=offscreen
+cd build-test
+ctest --output-on-failure --parallel "$(nproc)"

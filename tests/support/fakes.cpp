@@ -1,0 +1,270 @@
+#include "support/fakes.h"
+
+#include "platform/error.h"
+#include "platform/soundcue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+
+// ---- VirtualClock ----------------------------------------------------------
+
+struct VirtualClock::Engine : TimerEngine
+{
+    Engine(VirtualClock &c, std::function<void()> t) : clock(c), tick(std::move(t)) { clock.m_engines.push_back(this); }
+    ~Engine() override
+    {
+        auto &v = clock.m_engines;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    void start(int ms) override
+    {
+        running = true;
+        period = ms;
+        due = clock.m_now + ms;
+        sequence = ++clock.m_sequence;
+    }
+    void stop() override { running = false; }
+
+    VirtualClock &clock;
+    std::function<void()> tick;
+    bool running = false;
+    bool firing = false;
+    int period = 0;
+    qint64 due = 0;
+    quint64 sequence = 0;
+};
+
+std::unique_ptr<TimerEngine> VirtualClock::createTimer(std::function<void()> onTick)
+{
+    return std::make_unique<Engine>(*this, std::move(onTick));
+}
+
+void VirtualClock::advanceTo(qint64 t)
+{
+    for (;;) {
+        Engine *next = nullptr;
+        for (Engine *e : m_engines) {
+            // A timer whose handler is still running does not fire again
+            // until it returns, as with the event loop's timers.
+            if (!e->running || e->firing || e->due > t)
+                continue;
+            if (!next || e->due < next->due || (e->due == next->due && e->sequence < next->sequence))
+                next = e;
+        }
+        if (!next)
+            break;
+        m_now = std::max(m_now, next->due);
+        // The next tick is due one period after this one's nominal time.
+        next->due += next->period;
+        next->sequence = ++m_sequence;
+        next->firing = true;
+        // The engine may be destroyed by its own handler only at program end;
+        // tests never do that, so it is safe to touch it afterwards.
+        next->tick();
+        next->firing = false;
+    }
+    m_now = std::max(m_now, t);
+}
+
+int VirtualClock::runningTimers() const
+{
+    return static_cast<int>(std::count_if(m_engines.begin(), m_engines.end(), [](const Engine *e) { return e->running; }));
+}
+
+// ---- ScriptedDialogs -------------------------------------------------------
+
+ScriptedDialogs::Step ScriptedDialogs::takeStep()
+{
+    if (m_steps.empty())
+        return {};
+    Step s = std::move(m_steps.front());
+    m_steps.pop_front();
+    return s;
+}
+
+void ScriptedDialogs::show(Box &box, Step step)
+{
+    boxes.push_back(box);
+    const bool wasOpen = open;
+    open = true;
+    if (step.whileOpen)
+        step.whileOpen(boxes.back());
+    open = wasOpen;
+}
+
+void ScriptedDialogs::message(const QString &text)
+{
+    Box box{Box::Message, programTitle(), text, {}, m_clock.now()};
+    show(box, takeStep());
+}
+
+void ScriptedDialogs::error(const QString &text)
+{
+    Box box{Box::Error, programTitle(), text, {}, m_clock.now()};
+    show(box, takeStep());
+}
+
+QString ScriptedDialogs::input(const QString &caption, const QString &prompt, const QString &initial)
+{
+    Box box{Box::Input, caption, prompt, initial, m_clock.now()};
+    Step step = takeStep();
+    if (!step.isInput && countOf(Box::Input) > 1000) {
+        std::fputs("ScriptedDialogs: an input box keeps coming back with no answer queued\n", stderr);
+        std::abort();
+    }
+    show(box, step);
+    return step.inputAnswer.value_or(initial);
+}
+
+void ScriptedDialogs::whileNextBoxOpen(std::function<void(const Box &)> action)
+{
+    m_steps.push_back(Step{std::move(action), std::nullopt, false});
+}
+
+void ScriptedDialogs::answerNextInput(std::optional<QString> text, std::function<void(const Box &)> whileOpen)
+{
+    m_steps.push_back(Step{std::move(whileOpen), std::move(text), true});
+}
+
+QStringList ScriptedDialogs::errors() const
+{
+    QStringList list;
+    for (const Box &b : boxes)
+        if (b.kind == Box::Error)
+            list << b.text;
+    return list;
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList list;
+    for (const Box &b : boxes)
+        if (b.kind == Box::Message)
+            list << b.text;
+    return list;
+}
+
+int ScriptedDialogs::countOf(Box::Kind kind) const
+{
+    return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [kind](const Box &b) { return b.kind == kind; }));
+}
+
+// ---- RecordingAudio --------------------------------------------------------
+
+class RecordingClip : public AudioClip
+{
+public:
+    RecordingClip(RecordingAudio &audio, QString file) : m_audio(audio), m_file(std::move(file)) {}
+    ~RecordingClip() override { m_audio.events.push_back({RecordingAudio::Event::Close, m_file, m_audio.m_clock.now()}); }
+    void play() override
+    {
+        if (m_audio.failPlays)
+            raiseError(errtext::noDevice);
+        m_audio.events.push_back({RecordingAudio::Event::Play, m_file, m_audio.m_clock.now()});
+    }
+
+private:
+    RecordingAudio &m_audio;
+    QString m_file;
+};
+
+std::unique_ptr<AudioClip> RecordingAudio::open(const QString &path)
+{
+    QString failure;
+    if (!checkWavFile(path, &failure))
+        raiseError(failure);
+    const QString file = QFileInfo(path).fileName();
+    events.push_back({Event::Open, file, m_clock.now()});
+    return std::make_unique<RecordingClip>(*this, file);
+}
+
+void RecordingAudio::beep()
+{
+    events.push_back({Event::Beep, {}, m_clock.now()});
+}
+
+QStringList RecordingAudio::played() const
+{
+    QStringList list;
+    for (const Event &e : events)
+        if (e.kind == Event::Play)
+            list << e.file;
+    return list;
+}
+
+int RecordingAudio::beeps() const
+{
+    return count(Event::Beep);
+}
+
+int RecordingAudio::count(Event::Kind kind, const QString &file) const
+{
+    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event &e) {
+        return e.kind == kind && (file.isEmpty() || e.file == file);
+    }));
+}
+
+QStringList RecordingAudio::openFiles() const
+{
+    QStringList open;
+    for (const Event &e : events) {
+        if (e.kind == Event::Open)
+            open << e.file;
+        else if (e.kind == Event::Close)
+            open.removeOne(e.file);
+    }
+    return open;
+}
+
+// ---- TestServices ----------------------------------------------------------
+
+TestServices::TestServices()
+{
+    if (!m_dir.isValid())
+        qFatal("cannot make a temporary working folder");
+    for (const char *name : {"MP0.wav", "MP1.wav", "MP2.wav"}) {
+        const QString from = QDir(QStringLiteral(NORUMITO_SOUND_DIR)).filePath(QString::fromLatin1(name));
+        if (!QFile::copy(from, path(QString::fromLatin1(name))))
+            qFatal("cannot copy %s into the working folder", name);
+    }
+    m_services.clock = &clock;
+    m_services.dialogs = &dialogs;
+    m_services.audio = &audio;
+    m_services.workDir = m_dir.path();
+    m_services.exit = [this](int status) { exitStatus = status; };
+}
+
+QString TestServices::path(const QString &name) const
+{
+    return QDir(m_dir.path()).filePath(name);
+}
+
+void TestServices::writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(path(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write a test file");
+}
+
+QByteArray TestServices::readFile(const QString &name) const
+{
+    QFile f(path(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool TestServices::fileExists(const QString &name) const
+{
+    return QFileInfo::exists(path(name));
+}
+
+void TestServices::removeFile(const QString &name)
+{
+    QFile::remove(path(name));
+}
