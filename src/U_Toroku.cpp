@@ -1,9 +1,57 @@
 #include "U_Toroku.h"
 
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "identity.h"
+#include "platform/guard.h"
 #include "shell/application.h"
 
 TF_Toroku::TF_Toroku(Application &app)
     : Form(app.services(), QStringLiteral("登録"), 242, 95, TitleButtons::CloseBox), m_app(app)
 {
     setObjectName(QStringLiteral("F_Toroku"));
+
+    ST1 = new StaticText(this);
+    ST1->setObjectName(QStringLiteral("ST1"));
+    place(ST1, 8, 5, 81, 81);
+    ST1->setFont(makeFont(fontname::msPGothic, 80));
+    ST1->setText(QStringLiteral("A"));
+
+    SB1 = new QScrollBar(Qt::Horizontal, this);
+    SB1->setObjectName(QStringLiteral("SB1"));
+    place(SB1, 96, 8, 41, 81);
+    SB1->setRange(1, 25);
+    SB1->setValue(1);
+    SB1->setSingleStep(1);
+    SB1->setPageStep(1);
+    SB1->setFocusPolicy(Qt::StrongFocus);
+    SB1->setAccessibleName(QStringLiteral("生徒番号"));
+
+    Btn1 = new PushButton(QStringLiteral("登録"), this);
+    Btn1->setObjectName(QStringLiteral("Btn1"));
+    place(Btn1, 144, 8, 89, 81);
+    Btn1->setFont(makeFont(fontname::msPGothic, 37));
+
+    setTabStops({SB1, Btn1});
+
+    connect(SB1, &QScrollBar::valueChanged, this, guarded(this, &TF_Toroku::SB1Change));
+    connect(Btn1, &QPushButton::clicked, this, guarded(this, &TF_Toroku::Btn1Click));
+}
+
+void TF_Toroku::SB1Change()
+{
+    ST1->setText(studentLetter(SB1->value()));
+}
+
+void TF_Toroku::Btn1Click()
+{
+    identityWrite(services(), ST1->text().toLatin1());
+    hideForm();
+    m_app.F_Jishu->showForm();
+}
+
+void TF_Toroku::onCloseRequest()
+{
+    hideForm();
+    m_app.F_Main->showForm();
 }

@@ -29,6 +29,16 @@ int studentNumber(const QByteArray &text);
 // The letter for a student number 1..25 ("A".."Y").
 QString studentLetter(int number);
 
+// The system error code of a file failure: Windows' codes where the texts name
+// them (2 file not found, 3 path not found, 5 access denied, 32 sharing
+// violation, 112 disk full), otherwise the error number itself.
+int systemErrorCode(int err, bool folderExists);
+// "ﾌｧｲﾙが見つかりません", "不正なﾌｧｲﾙ名です", "ﾌｧｲﾙへのｱｸｾｽが拒否されました" or "I/O ｴﾗｰ (n)".
+QString ioErrorText(int code);
+
+// Whether the letter prompt takes an answer: from "A" to "Y" in byte order.
+bool acceptedByLetterPrompt(const QByteArray &answer);
+
 // Shift-JIS conversions of texts typed by the pupil or read from the file.
 QByteArray toShiftJis(const QString &text);
 QString fromShiftJis(const QByteArray &bytes);

@@ -1,0 +1,295 @@
+#include "identity.h"
+#include "platform/error.h"
+#include "support/fakes.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Runs f and gives the text of the AppError it raised, or a null string.
+template <typename F>
+QString errorOf(F f)
+{
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.text();
+    }
+    return {};
+}
+
+} // namespace
+
+class TstIdentity : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readFirstLine_data();
+    void readFirstLine();
+    void readFailures_data();
+    void readFailures();
+    void writeReplacesWholeContent_data();
+    void writeReplacesWholeContent();
+    void writeFailureKeepsOldContent();
+    void writeIntoFolderInFilesPlace();
+    void errorTexts_data();
+    void errorTexts();
+    void letters();
+    void letterPrompt_data();
+    void letterPrompt();
+    void noPromptWithoutMarker();
+    void promptAnswerWrittenInShiftJis();
+};
+
+void TstIdentity::readFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("letter C") << QByteArray("C") << QByteArray("C") << false << 3;
+    QTest::newRow("C CR LF") << QByteArray("C\r\n") << QByteArray("C") << false << 3;
+    QTest::newRow("C byte 26 then junk") << QByteArray("C\x1a" "junk\r\n") << QByteArray("C") << false << 3;
+    QTest::newRow("C CR then more lines") << QByteArray("C\rD\r\n") << QByteArray("C") << false << 3;
+    QTest::newRow("C LF alone stays") << QByteArray("C\n") << QByteArray("C\n") << false << 0;
+    QTest::newRow("empty file") << QByteArray() << QByteArray() << false << 0;
+    QTest::newRow("lower-case c") << QByteArray("c") << QByteArray("c") << false << 0;
+    QTest::newRow("leading space") << QByteArray(" C") << QByteArray(" C") << false << 0;
+    QTest::newRow("trailing space") << QByteArray("C ") << QByteArray("C ") << false << 0;
+    QTest::newRow("full-width C") << QByteArray("\x82\x62") << QByteArray("\x82\x62") << false << 0;
+    QTest::newRow("first letter A") << QByteArray("A") << QByteArray("A") << false << 1;
+    QTest::newRow("last letter Y") << QByteArray("Y") << QByteArray("Y") << false << 25;
+    QTest::newRow("two letters") << QByteArray("AB") << QByteArray("AB") << false << 0;
+    QTest::newRow("marker Z") << QByteArray("Z") << QByteArray("Z") << true << 0;
+    QTest::newRow("marker Z CR LF") << QByteArray("Z\r\n") << QByteArray("Z") << true << 0;
+    QTest::newRow("marker Z byte 26") << QByteArray("Z\x1a") << QByteArray("Z") << true << 0;
+    QTest::newRow("lower-case z") << QByteArray("z") << QByteArray("z") << false << 0;
+    QTest::newRow("Z space") << QByteArray("Z ") << QByteArray("Z ") << false << 0;
+    QTest::newRow("Z LF alone") << QByteArray("Z\n") << QByteArray("Z\n") << false << 0;
+    QTest::newRow("byte 26 first") << QByteArray("\x1aZ") << QByteArray() << false << 0;
+}
+
+void TstIdentity::readFirstLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, marker);
+    QFETCH(int, number);
+
+    TestServices fx;
+    fx.writeFile(QStringLiteral("Data.txt"), content);
+    const QByteArray read = identityRead(fx.services());
+    QCOMPARE(read, text);
+    QCOMPARE(isUnregisteredMarker(read), marker);
+    QCOMPARE(studentNumber(read), number);
+    // Reading changes nothing.
+    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), content);
+}
+
+void TstIdentity::readFailures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing file") << "missing" << QStringLiteral("ﾌｧｲﾙが見つかりません");
+    QTest::newRow("working folder gone") << "nofolder" << QStringLiteral("不正なﾌｧｲﾙ名です");
+    QTest::newRow("folder in the file's place") << "folder" << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+}
+
+void TstIdentity::readFailures()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, text);
+    TestServices fx;
+    Services services = fx.services();
+    if (setup == "nofolder")
+        services.workDir = fx.path(QStringLiteral("no/such/folder"));
+    else if (setup == "folder")
+        QVERIFY(QDir(fx.path(QString())).mkdir(QStringLiteral("Data.txt")));
+    QCOMPARE(errorOf([&] { identityRead(services); }), text);
+}
+
+void TstIdentity::writeReplacesWholeContent_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("marker to letter") << QByteArray("Z") << true << QByteArray("C");
+    QTest::newRow("longer content is cut") << QByteArray("ABCDEF\r\nGH") << true << QByteArray("Y");
+    QTest::newRow("no file yet") << QByteArray() << false << QByteArray("A");
+    QTest::newRow("longer text") << QByteArray("Z") << true << QByteArray("AB\x82\xa0");
+}
+
+void TstIdentity::writeReplacesWholeContent()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, written);
+    TestServices fx;
+    if (exists)
+        fx.writeFile(QStringLiteral("Data.txt"), before);
+    identityWrite(fx.services(), written);
+    // Exactly the bytes, no line end, nothing of the old content.
+    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), written);
+}
+
+// A write that fails half-way (here the file size limit of the process, which
+// holds for root as well) leaves the old content in place.
+void TstIdentity::writeFailureKeepsOldContent()
+{
+    TestServices fx;
+    fx.writeFile(QStringLiteral("Data.txt"), QByteArray("Q"));
+
+    struct rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const QString text = errorOf([&] { identityWrite(fx.services(), QByteArray("AB")); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(text, QStringLiteral("I/O ｴﾗｰ (%1)").arg(EFBIG));
+    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), QByteArray("Q"));
+}
+
+void TstIdentity::writeIntoFolderInFilesPlace()
+{
+    TestServices fx;
+    QVERIFY(QDir(fx.path(QString())).mkpath(QStringLiteral("Data.txt/inner")));
+    QCOMPARE(errorOf([&] { identityWrite(fx.services(), QByteArray("A")); }), QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
+    QVERIFY(QDir(fx.path(QStringLiteral("Data.txt/inner"))).exists());
+
+    Services elsewhere = fx.services();
+    elsewhere.workDir = fx.path(QStringLiteral("gone"));
+    QCOMPARE(errorOf([&] { identityWrite(elsewhere, QByteArray("A")); }), QStringLiteral("不正なﾌｧｲﾙ名です"));
+}
+
+void TstIdentity::errorTexts_data()
+{
+    QTest::addColumn<int>("err");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("file not found") << ENOENT << true << QStringLiteral("ﾌｧｲﾙが見つかりません");
+    QTest::newRow("path not found") << ENOENT << false << QStringLiteral("不正なﾌｧｲﾙ名です");
+    QTest::newRow("not a folder on the way") << ENOTDIR << true << QStringLiteral("不正なﾌｧｲﾙ名です");
+    QTest::newRow("access refused") << EACCES << true << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+    QTest::newRow("read-only file system") << EROFS << true << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+    QTest::newRow("held by another program") << EBUSY << true << QStringLiteral("I/O ｴﾗｰ (32)");
+    QTest::newRow("disk full") << ENOSPC << true << QStringLiteral("I/O ｴﾗｰ (112)");
+    QTest::newRow("hardware error") << EIO << true << QStringLiteral("I/O ｴﾗｰ (31)");
+    QTest::newRow("file too large keeps its own number") << EFBIG << true << QStringLiteral("I/O ｴﾗｰ (%1)").arg(EFBIG);
+}
+
+void TstIdentity::errorTexts()
+{
+    QFETCH(int, err);
+    QFETCH(bool, folderExists);
+    QFETCH(QString, text);
+    QCOMPARE(ioErrorText(systemErrorCode(err, folderExists)), text);
+}
+
+void TstIdentity::letters()
+{
+    for (int n = 1; n <= 25; ++n) {
+        const QString letter = studentLetter(n);
+        QCOMPARE(letter.size(), 1);
+        QCOMPARE(studentNumber(letter.toLatin1()), n);
+    }
+    QCOMPARE(studentLetter(1), QStringLiteral("A"));
+    QCOMPARE(studentLetter(25), QStringLiteral("Y"));
+    QCOMPARE(studentNumber("Z"), 0);
+    QCOMPARE(studentNumber("@"), 0);
+    QCOMPARE(studentNumber("["), 0);
+}
+
+void TstIdentity::letterPrompt_data()
+{
+    // Answers given to the prompt in turn (a null string is Cancel); the last
+    // one is accepted.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("A") << QStringList{"A"} << QByteArray("A") << 1;
+    QTest::newRow("M") << QStringList{"M"} << QByteArray("M") << 13;
+    QTest::newRow("Y") << QStringList{"Y"} << QByteArray("Y") << 25;
+    QTest::newRow("AB accepted without a number") << QStringList{"AB"} << QByteArray("AB") << 7;
+    QTest::newRow("X then more accepted without a number") << QStringList{"XYZ"} << QByteArray("XYZ") << 7;
+    QTest::newRow("empty refused") << QStringList{"", "C"} << QByteArray("C") << 3;
+    QTest::newRow("Cancel refused") << QStringList{QString(), "C"} << QByteArray("C") << 3;
+    QTest::newRow("lower-case refused") << QStringList{"a", "C"} << QByteArray("C") << 3;
+    QTest::newRow("full-width refused") << QStringList{"Ａ", "C"} << QByteArray("C") << 3;
+    QTest::newRow("Z refused") << QStringList{"Z", "C"} << QByteArray("C") << 3;
+    QTest::newRow("digit refused") << QStringList{"5", "C"} << QByteArray("C") << 3;
+    QTest::newRow("YA refused") << QStringList{"YA", "C"} << QByteArray("C") << 3;
+    QTest::newRow("several refusals") << QStringList{"", "z", "@", "[", "Y"} << QByteArray("Y") << 25;
+}
+
+void TstIdentity::letterPrompt()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QByteArray, written);
+    QFETCH(int, number);
+
+    TestServices fx;
+    fx.writeFile(QStringLiteral("Data.txt"), QByteArray("Z"));
+    for (const QString &a : answers)
+        fx.dialogs.answerNextInput(a.isNull() ? std::nullopt : std::optional<QString>(a));
+    qint32 seitoBangou = 7;
+    const QByteArray text = identitySteps(fx.services(), seitoBangou);
+
+    QCOMPARE(text, written);
+    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), written);
+    QCOMPARE(seitoBangou, number);
+    QCOMPARE(fx.dialogs.countOf(Box::Input), answers.size());
+    for (const Box &box : fx.dialogs.boxes) {
+        QCOMPARE(box.kind, Box::Input);
+        QCOMPARE(box.caption, QString());
+        QCOMPARE(box.text, QStringLiteral("生徒番号のアルファベットを半角大文字で入力してください"));
+        QCOMPARE(box.initial, QString());
+    }
+    // A refused answer brings the box back with no message of its own.
+    QCOMPARE(fx.dialogs.countOf(Box::Message) + fx.dialogs.countOf(Box::Error), 0);
+}
+
+void TstIdentity::noPromptWithoutMarker()
+{
+    TestServices fx;
+    fx.writeFile(QStringLiteral("Data.txt"), QByteArray("z"));
+    qint32 seitoBangou = 4;
+    QCOMPARE(identitySteps(fx.services(), seitoBangou), QByteArray("z"));
+    QCOMPARE(seitoBangou, 4); // no student letter: the number stays
+    QCOMPARE(fx.dialogs.boxes.size(), std::size_t(0));
+
+    fx.writeFile(QStringLiteral("Data.txt"), QByteArray("K\r\n"));
+    QCOMPARE(identitySteps(fx.services(), seitoBangou), QByteArray("K"));
+    QCOMPARE(seitoBangou, 11);
+    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), QByteArray("K\r\n")); // nothing written
+
+    fx.removeFile(QStringLiteral("Data.txt"));
+    QCOMPARE(errorOf([&] { identitySteps(fx.services(), seitoBangou); }), QStringLiteral("ﾌｧｲﾙが見つかりません"));
+    QCOMPARE(seitoBangou, 11);
+}
+
+// What the pupil types is stored as the original platform stores it: Shift-JIS.
+void TstIdentity::promptAnswerWrittenInShiftJis()
+{
+    TestServices fx;
+    fx.writeFile(QStringLiteral("Data.txt"), QByteArray("Z"));
+    fx.dialogs.answerNextInput(QStringLiteral("Aあｱ"));
+    qint32 seitoBangou = 0;
+    const QByteArray text = identitySteps(fx.services(), seitoBangou);
+    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), QByteArray("A\x82\xa0\xb1"));
+    QCOMPARE(fromShiftJis(text), QStringLiteral("Aあｱ"));
+    QCOMPARE(seitoBangou, 0);
+}
+
+QTEST_GUILESS_MAIN(TstIdentity)
+#include "tst_identity.moc"
