@@ -24,6 +24,8 @@ TF_Toroku::TF_Toroku(Application &app)
     SB1->setValue(1);
     SB1->setSingleStep(1);
     SB1->setPageStep(1);
+    // Qt inverts the arrow keys of scroll bars; Right must step towards "Y".
+    SB1->setInvertedControls(false);
     SB1->setFocusPolicy(Qt::StrongFocus);
     SB1->setAccessibleName(QStringLiteral("生徒番号"));
 
