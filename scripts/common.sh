@@ -4,6 +4,9 @@
 NORUMITO_PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
                    fonts-ipafont-gothic fonts-liberation)
 
+# The test run also plays the shipped sounds through a real sound server.
+NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils)
+
 # Installs the packages in "$@" that are not installed yet. As root it runs
 # apt-get; otherwise it prints the one line to run and stops.
 ensure_packages() {
@@ -43,4 +46,29 @@ prepare_workdir() {
     if [ ! -e "$dir/Data.txt" ]; then
         printf 'Z' > "$dir/Data.txt"
     fi
+}
+
+# Starts a PulseAudio server with a null output for this shell and its
+# children, and stops it when the shell exits.
+start_sound_server() {
+    local dir
+    dir=$(mktemp -d /tmp/norumito-pulse.XXXXXX)
+    XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+        --disable-shm=yes --use-pid-file=no --log-target=file:"$dir/log" \
+        -L "module-null-sink sink_name=norumito_null" \
+        -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" &
+    NORUMITO_PULSE_PID=$!
+    NORUMITO_PULSE_DIR=$dir
+    trap 'kill "$NORUMITO_PULSE_PID" 2>/dev/null; wait "$NORUMITO_PULSE_PID" 2>/dev/null; rm -rf "$NORUMITO_PULSE_DIR"' EXIT
+    export PULSE_SERVER=unix:$dir/native
+    local i
+    for i in $(seq 1 50); do
+        if pactl info >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "The sound server did not start; see $dir/log" >&2
+    cat "$dir/log" >&2 || true
+    exit 1
 }

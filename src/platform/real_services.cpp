@@ -136,6 +136,7 @@ public:
         if (!m_effect.isPlaying())
             m_effect.play();
     }
+    bool isPlaying() const override { return m_effect.isPlaying(); }
 
 private:
     QSoundEffect m_effect;

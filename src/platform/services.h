@@ -49,6 +49,8 @@ class AudioClip
 public:
     virtual ~AudioClip() = default;
     virtual void play() = 0;
+    // Whether the sound is being heard right now.
+    virtual bool isPlaying() const = 0;
 };
 
 class AudioOutput

@@ -167,6 +167,7 @@ public:
             raiseError(errtext::noDevice);
         m_audio.events.push_back({RecordingAudio::Event::Play, m_file, m_audio.m_clock.now()});
     }
+    bool isPlaying() const override { return false; }
 
 private:
     RecordingAudio &m_audio;
