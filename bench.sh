@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds in Release and measures the program: precision of its time limits,
+# start-up time and peak memory against a minimal Qt program, idle CPU.
+# Takes about a minute and a half; run it on an otherwise idle machine.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/common.sh
+
+ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}"
+build_tree build-bench Release -DBUILD_TESTING=OFF -DNORUMITO_BENCH=ON
+
+export QT_QPA_PLATFORM=offscreen
+start_sound_server
+build-bench/norumito-bench

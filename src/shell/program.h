@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+class Application;
+
+// The program body: the program title, the three windows in their order, the
+// event loop until the main window is closed. `afterStart`, when given, runs
+// once the windows exist, just before the event loop (the benchmark's probe
+// uses it to watch the first paint).
+int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart = {});

@@ -1,0 +1,276 @@
+// Measures the program: how precisely its time limits end (the real timer
+// path, driven through the real windows), how fast it starts and how much
+// memory it takes against a minimal Qt Widgets + Multimedia program, and how
+// much CPU it uses while idle. Run it through ./bench.sh.
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "platform/error.h"
+#include "platform/real_services.h"
+#include "platform/soundcue.h"
+#include "probe_common.h"
+#include "shell/application.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct Tick
+{
+    int period;
+    int index; // 1 for the first tick after a start
+    double latenessMs;
+};
+
+std::vector<Tick> ticks;
+
+// The real precise clock, with every tick's lateness against its nominal time
+// (start + index * period) written down.
+class MeasuringClock : public Clock
+{
+public:
+    MeasuringClock() : m_inner(makePreciseClock()) {}
+
+    std::unique_ptr<TimerEngine> createTimer(std::function<void()> onTick) override
+    {
+        auto engine = std::make_unique<Engine>();
+        Engine *raw = engine.get();
+        raw->inner = m_inner->createTimer([raw, onTick = std::move(onTick)] {
+            ++raw->count;
+            const auto nominal = raw->started + std::chrono::milliseconds(raw->period) * raw->count;
+            const double late = std::chrono::duration<double, std::milli>(SteadyClock::now() - nominal).count();
+            ticks.push_back({raw->period, raw->count, late});
+            onTick();
+        });
+        return engine;
+    }
+    qint64 msecsSinceMidnight() override { return m_inner->msecsSinceMidnight(); }
+    QDate today() override { return m_inner->today(); }
+
+private:
+    struct Engine : TimerEngine
+    {
+        void start(int ms) override
+        {
+            period = ms;
+            count = 0;
+            started = SteadyClock::now();
+            inner->start(ms);
+        }
+        void stop() override { inner->stop(); }
+        std::unique_ptr<TimerEngine> inner;
+        int period = 0;
+        int count = 0;
+        SteadyClock::time_point started;
+    };
+    std::unique_ptr<Clock> m_inner;
+};
+
+// Boxes that close at once, so that the measured runs need nobody at the keyboard.
+class ClosingDialogs : public Dialogs
+{
+public:
+    void message(const QString &) override {}
+    void error(const QString &text) override { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); }
+    QString input(const QString &, const QString &, const QString &) override { return QStringLiteral("A"); }
+};
+
+// Sound files are checked as the real backend checks them; nothing is heard.
+class SilentAudio : public AudioOutput
+{
+    struct Clip : AudioClip
+    {
+        void play() override {}
+        bool isPlaying() const override { return false; }
+    };
+
+public:
+    std::unique_ptr<AudioClip> open(const QString &path) override
+    {
+        QString failure;
+        if (!checkWavFile(path, &failure))
+            raiseError(failure);
+        return std::make_unique<Clip>();
+    }
+    void beep() override {}
+};
+
+void click(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    if (!button) {
+        std::fprintf(stderr, "no control %s\n", name);
+        std::exit(2);
+    }
+    button->click();
+}
+
+void waitForTicks(std::size_t count)
+{
+    while (ticks.size() < count)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double maximum(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+struct ProbeResult
+{
+    double startupMs = 0;
+    double peakRssKb = 0;
+    double idleCpuMs = -1;
+};
+
+ProbeResult runProbe(const QString &program, const QString &workDir, bool idle)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const long long started = probe::monotonicNs();
+    p.start(program, idle ? QStringList{QStringLiteral("--idle")} : QStringList{});
+    if (!p.waitForFinished(idle ? 40000 : 20000)) {
+        p.kill();
+        std::fprintf(stderr, "%s did not finish (an error box waiting for a click?)\n", qPrintable(program));
+        std::exit(1);
+    }
+    ProbeResult r;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        long long ns = 0;
+        long rss = 0;
+        double cpu = 0;
+        if (std::sscanf(line.constData(), "painted_ns=%lld peak_rss_kb=%ld", &ns, &rss) == 2) {
+            r.startupMs = (ns - started) / 1e6;
+            r.peakRssKb = static_cast<double>(rss);
+        } else if (std::sscanf(line.constData(), "idle_cpu_ms=%lf", &cpu) == 1) {
+            r.idleCpuMs = cpu;
+        }
+    }
+    return r;
+}
+
+void row(const char *what, double median, double max, const char *target, bool ok)
+{
+    std::printf("| %-44s | %9.2f | %9.2f | %-14s | %-4s |\n", what, median, max, target, ok ? "ok" : "MISS");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication qapp(argc, argv);
+    const QString binDir = QCoreApplication::applicationDirPath();
+    const QString soundDir = QStringLiteral(NORUMITO_SOUND_DIR);
+
+    QTemporaryDir work;
+    for (const char *name : {"MP0.wav", "MP1.wav", "MP2.wav"})
+        QFile::copy(QDir(soundDir).filePath(QString::fromLatin1(name)), work.filePath(QString::fromLatin1(name)));
+    {
+        QFile data(work.filePath(QStringLiteral("Data.txt")));
+        data.open(QIODevice::WriteOnly);
+        data.write("A");
+    }
+
+    // Time limits through the real windows and the real timer path.
+    MeasuringClock clock;
+    ClosingDialogs dialogs;
+    SilentAudio audio;
+    Services services;
+    services.clock = &clock;
+    services.dialogs = &dialogs;
+    services.audio = &audio;
+    services.workDir = work.path();
+    services.exit = [](int) {};
+    Application app(services);
+    app.start();
+
+    const int drillRuns = 3;
+    std::fprintf(stderr, "drill time-up: %d runs of 10 s...\n", drillRuns);
+    std::vector<double> drillLate;
+    for (int run = 0; run < drillRuns; ++run) {
+        ticks.clear();
+        click(app.F_Main.get(), "BtnReset");
+        click(app.F_Main.get(), "BtnNext");
+        waitForTicks(1);
+        drillLate.push_back(ticks.front().latenessMs);
+    }
+
+    const int countdownRuns = 3;
+    std::fprintf(stderr, "self-study countdown: %d runs of 7 ticks...\n", countdownRuns);
+    std::vector<double> tickLate, drift;
+    app.F_Main->hideForm();
+    for (int run = 0; run < countdownRuns; ++run) {
+        app.F_Jishu->showForm();
+        ticks.clear();
+        click(app.F_Jishu.get(), "BtnReset");
+        click(app.F_Jishu.get(), "BtnNext");
+        std::vector<Tick> countdown;
+        while (countdown.size() < 7) {
+            waitForTicks(ticks.size() + 1);
+            if (ticks.back().period == 1000)
+                countdown.push_back(ticks.back());
+        }
+        for (const Tick &t : countdown)
+            tickLate.push_back(t.latenessMs);
+        drift.push_back(countdown.back().latenessMs - countdown.front().latenessMs);
+        click(app.F_Jishu.get(), "BtnClose");
+    }
+
+    // Start-up and memory, the program and the minimal program in turn.
+    const int startRuns = 7;
+    std::fprintf(stderr, "start-up: %d runs each...\n", startRuns);
+    std::vector<double> progStart, minStart, progRss, minRss;
+    const QString progPath = QDir(binDir).filePath(QStringLiteral("norumito-probe"));
+    const QString minPath = QDir(binDir).filePath(QStringLiteral("norumito-minimal"));
+    runProbe(progPath, work.path(), false); // warm the file cache for both
+    runProbe(minPath, work.path(), false);
+    for (int run = 0; run < startRuns; ++run) {
+        ProbeResult p = runProbe(progPath, work.path(), false);
+        ProbeResult m = runProbe(minPath, work.path(), false);
+        progStart.push_back(p.startupMs);
+        minStart.push_back(m.startupMs);
+        progRss.push_back(p.peakRssKb / 1024);
+        minRss.push_back(m.peakRssKb / 1024);
+    }
+
+    std::fprintf(stderr, "idle CPU: 10 s...\n");
+    const ProbeResult idle = runProbe(progPath, work.path(), true);
+
+    const double startRatio = median(progStart) / median(minStart);
+    const double rssRatio = median(progRss) / median(minRss);
+    std::printf("\n| %-44s | %9s | %9s | %-14s | %-4s |\n", "measure", "median", "max", "target", "");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(11, '-').c_str(),
+                std::string(11, '-').c_str(), std::string(16, '-').c_str(), std::string(6, '-').c_str());
+    row("drill time-up lateness vs 10 s (ms)", median(drillLate), maximum(drillLate), "<=2 / <=10", median(drillLate) <= 2 && maximum(drillLate) <= 10);
+    row("countdown tick lateness vs 1 s (ms)", median(tickLate), maximum(tickLate), "<=2 / <=10", median(tickLate) <= 2 && maximum(tickLate) <= 10);
+    row("countdown drift over 7 ticks (ms)", median(drift), maximum(drift), "<=5", maximum(drift) <= 5);
+    row("start-up, program (ms)", median(progStart), maximum(progStart), "", true);
+    row("start-up, minimal Qt program (ms)", median(minStart), maximum(minStart), "", true);
+    row("start-up ratio program / minimal", startRatio, startRatio, "<=1.25", startRatio <= 1.25);
+    row("peak memory, program (MiB)", median(progRss), maximum(progRss), "", true);
+    row("peak memory, minimal Qt program (MiB)", median(minRss), maximum(minRss), "", true);
+    row("peak memory ratio program / minimal", rssRatio, rssRatio, "<=1.25", rssRatio <= 1.25);
+    row("CPU while idle for 10 s (ms)", idle.idleCpuMs, idle.idleCpuMs, "<=20", idle.idleCpuMs >= 0 && idle.idleCpuMs <= 20);
+    return 0;
+}
