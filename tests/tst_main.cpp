@@ -1,0 +1,757 @@
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "U_Toroku.h"
+#include "bank.h"
+#include "platform/controls.h"
+#include "platform/error.h"
+#include "platform/soundcue.h"
+#include "shell/application.h"
+#include "support/fakes.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString timeUpText = QStringLiteral("TIME UP");
+const QString clearText = QStringLiteral("CLEAR!");
+
+// The program started over fake services, with the main window's controls at
+// hand and the few things a pupil does with them.
+struct Drill
+{
+    explicit Drill(const std::function<void(TestServices &)> &beforeStart = {})
+    {
+        fx.writeFile(QStringLiteral("Data.txt"), "Z");
+        if (beforeStart)
+            beforeStart(fx);
+        app.start();
+        w = app.F_Main.get();
+        ST1 = w->findChild<QLabel *>(QStringLiteral("ST1"));
+        ST2 = w->findChild<QLabel *>(QStringLiteral("ST2"));
+        ST3 = w->findChild<QLabel *>(QStringLiteral("ST3"));
+        PB1 = w->findChild<QProgressBar *>(QStringLiteral("PB1"));
+        RG1 = w->findChild<RadioGroup *>(QStringLiteral("RG1"));
+        UD1 = w->findChild<QScrollBar *>(QStringLiteral("UD1"));
+        BtnReset = w->findChild<QPushButton *>(QStringLiteral("BtnReset"));
+        BtnNext = w->findChild<QPushButton *>(QStringLiteral("BtnNext"));
+        BtnJishu = w->findChild<QPushButton *>(QStringLiteral("BtnJishu"));
+        BitBtn1 = w->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+        if (!(ST1 && ST2 && ST3 && PB1 && RG1 && UD1 && BtnReset && BtnNext && BtnJishu && BitBtn1))
+            qFatal("a control of the main window is missing");
+    }
+
+    bool activate() { return QTest::qWaitForWindowActive(w); }
+    void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
+    void reset() { click(BtnReset); }
+    void next() { click(BtnNext); }
+    void selectCategory(int category) { click(RG1->button(category)); }
+    // A key as the pupil types it: to the control that has the focus.
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w->windowHandle(), k, m); }
+    void advance(qint64 ms) { fx.clock.advance(ms); }
+    QWidget *focused() const { return w->focusWidget(); }
+    int cuePlays() const { return fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")); }
+
+    TestServices fx;
+    Application app{fx.services()};
+    TF_Main *w = nullptr;
+    QLabel *ST1 = nullptr;
+    QLabel *ST2 = nullptr;
+    QLabel *ST3 = nullptr;
+    QProgressBar *PB1 = nullptr;
+    RadioGroup *RG1 = nullptr;
+    QScrollBar *UD1 = nullptr;
+    QPushButton *BtnReset = nullptr;
+    QPushButton *BtnNext = nullptr;
+    QPushButton *BtnJishu = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+};
+
+// The entry numbers of a category that carry this prompt text.
+QList<int> entriesWith(int category, const QString &prompt)
+{
+    QList<int> found;
+    for (int n = 1; n <= bank::entryCount; ++n)
+        if (bank::isNonEmpty(category, n) && bank::Mondai(category, n) == prompt)
+            found << n;
+    return found;
+}
+
+QSet<QString> promptsOf(int category)
+{
+    QSet<QString> texts;
+    for (int n = 1; n <= bank::entryCount; ++n)
+        if (bank::isNonEmpty(category, n))
+            texts.insert(bank::Mondai(category, n));
+    return texts;
+}
+
+// A prompt shows the answer of its own text at a time-up: the entries that
+// share a text share the answer too.
+QString answerOf(int category, const QString &prompt)
+{
+    const QList<int> entries = entriesWith(category, prompt);
+    return entries.isEmpty() ? QString() : bank::Kaitou(category, entries.first());
+}
+
+} // namespace
+
+class TstMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startingState();
+    void layout_data();
+    void layout();
+    void tabOrder();
+    void lengthScrollBar_data();
+    void lengthScrollBar();
+    void timeUp_data();
+    void timeUp();
+    void clear_data();
+    void clear();
+    void promptsNeverRepeatOrComeEmpty_data();
+    void promptsNeverRepeatOrComeEmpty();
+    void resetEmptiesTheLastPrompt();
+    void lengthChangeDuringARun();
+    void reset_data();
+    void reset();
+    void categoryChangeDuringAPrompt_data();
+    void categoryChangeDuringAPrompt();
+    void sameCategoryAgainDoesNothing();
+    void hiddenWindowRunsNoTimeLimit();
+    void selfStudyButton_data();
+    void selfStudyButton();
+    void selfStudyButtonWithoutIdentityFile();
+    void wholeRunFromTheKeyboard_data();
+    void wholeRunFromTheKeyboard();
+    void cueThatCannotPlay_data();
+    void cueThatCannotPlay();
+};
+
+void TstMain::startingState()
+{
+    Drill d;
+    QVERIFY(d.activate());
+    QCOMPARE(d.w->windowTitle(), QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"));
+    QCOMPARE(d.w->size(), QSize(632, 373));
+    QVERIFY(d.ST1->text().isEmpty());
+    QVERIFY(d.ST3->text().isEmpty());
+    QCOMPARE(d.ST2->text(), QStringLiteral("20"));
+    QCOMPARE(d.UD1->value(), 20);
+    QCOMPARE(d.UD1->minimum(), 10);
+    QCOMPARE(d.UD1->maximum(), 80);
+    QCOMPARE(d.PB1->value(), 0);
+    QCOMPARE(d.PB1->maximum(), 100);
+    QCOMPARE(d.RG1->itemIndex(), 0);
+    QVERIFY(!d.BtnNext->isEnabled());
+    QVERIFY(d.BtnReset->isEnabled());
+    QVERIFY(d.BtnJishu->isEnabled());
+    QVERIFY(d.BitBtn1->isEnabled());
+    QCOMPARE(d.focused(), d.UD1);
+    QCOMPARE(d.w->bangou(), 0);
+    QCOMPARE(d.fx.audio.openFiles(), (QStringList{QStringLiteral("MP0.wav"), QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
+    QVERIFY(d.fx.dialogs.boxes.empty());
+    // Nothing moves before the first press of 次.
+    d.advance(60000);
+    QVERIFY(d.ST1->text().isEmpty());
+    QCOMPARE(d.cuePlays(), 0);
+}
+
+void TstMain::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    const QString pGothic = fontname::msPGothic;
+    QTest::newRow("Label1") << "Label1" << QRect(8, 272, 51, 16) << QStringLiteral("問題数") << fontname::msGothic << 16 << true << false;
+    QTest::newRow("ST1") << "ST1" << QRect(0, 0, 632, 169) << QString() << fontname::timesNewRoman << 144 << true << true;
+    QTest::newRow("ST2") << "ST2" << QRect(64, 264, 41, 33) << QStringLiteral("20") << pGothic << 32 << false << false;
+    QTest::newRow("ST3") << "ST3" << QRect(0, 168, 633, 89) << QString() << fontname::timesNewRoman << 75 << true << true;
+    QTest::newRow("PB1") << "PB1" << QRect(216, 264, 409, 33) << QString() << pGothic << 12 << false << false;
+    QTest::newRow("RG1") << "RG1" << QRect(8, 296, 193, 65) << QString() << pGothic << 16 << true << false;
+    QTest::newRow("UD1") << "UD1" << QRect(112, 264, 89, 33) << QString() << pGothic << 12 << false << false;
+    QTest::newRow("BtnReset") << "BtnReset" << QRect(216, 304, 97, 57) << QStringLiteral("リセット") << pGothic << 16 << true << false;
+    QTest::newRow("BtnNext") << "BtnNext" << QRect(320, 304, 97, 57) << QStringLiteral("次") << pGothic << 16 << true << false;
+    QTest::newRow("BtnJishu") << "BtnJishu" << QRect(424, 304, 97, 57) << QStringLiteral("自習") << pGothic << 16 << true << false;
+    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(528, 304, 97, 57) << QStringLiteral("閉じる(&C)") << pGothic << 16 << true << false;
+}
+
+void TstMain::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    Drill d;
+    auto *control = d.w->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), place);
+    QCOMPARE(control->minimumSize(), place.size());
+    QCOMPARE(control->maximumSize(), place.size());
+    if (auto *label = qobject_cast<QLabel *>(control))
+        QCOMPARE(label->text(), text);
+    if (auto *button = qobject_cast<QPushButton *>(control))
+        QCOMPARE(button->text(), text);
+    QCOMPARE(control->font().family(), family);
+    QCOMPARE(control->font().pixelSize(), pixels);
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().italic(), italic);
+    if (name.startsWith(QLatin1String("ST"))) {
+        QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+// Tab goes UD1, the category group, リセット, (次 while enabled), 自習, 閉じる.
+void TstMain::tabOrder()
+{
+    Drill d;
+    QVERIFY(d.activate());
+    const QList<QWidget *> idle{d.UD1, d.RG1->button(0), d.BtnReset, d.BtnJishu, d.BitBtn1, d.UD1};
+    QList<QWidget *> seen{d.focused()};
+    for (int i = 1; i < idle.size(); ++i) {
+        d.key(Qt::Key_Tab);
+        seen << d.focused();
+    }
+    QCOMPARE(seen, idle);
+
+    d.selectCategory(2);
+    d.reset();
+    QCOMPARE(d.focused(), d.BtnNext);
+    const QList<QWidget *> running{d.BtnNext, d.BtnJishu, d.BitBtn1, d.UD1, d.RG1->button(2), d.BtnReset, d.BtnNext};
+    seen = {d.focused()};
+    for (int i = 1; i < running.size(); ++i) {
+        d.key(Qt::Key_Tab);
+        seen << d.focused();
+    }
+    QCOMPARE(seen, running);
+}
+
+void TstMain::lengthScrollBar_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("down to the least") << 20 << Qt::Key_Left << 10 << "10";
+    QTest::newRow("not below the least") << 20 << Qt::Key_Left << 13 << "10";
+    QTest::newRow("one step up") << 20 << Qt::Key_Right << 1 << "21";
+    QTest::newRow("not above the most") << 78 << Qt::Key_Right << 5 << "80";
+    QTest::newRow("page step is one") << 20 << Qt::Key_PageUp << 1 << "19";
+    QTest::newRow("page down") << 20 << Qt::Key_PageDown << 2 << "22";
+    QTest::newRow("up arrow lowers") << 20 << Qt::Key_Up << 1 << "19";
+}
+
+void TstMain::lengthScrollBar()
+{
+    QFETCH(int, from);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, presses);
+    QFETCH(QString, shown);
+    Drill d;
+    QVERIFY(d.activate());
+    d.UD1->setValue(from);
+    QCOMPARE(d.ST2->text(), QString::number(from));
+    QCOMPARE(d.focused(), d.UD1);
+    for (int i = 0; i < presses; ++i)
+        d.key(key);
+    QCOMPARE(d.ST2->text(), shown);
+    QCOMPARE(d.UD1->value(), shown.toInt());
+    // The length takes effect at Reset.
+    QCOMPARE(d.PB1->maximum(), 100);
+    d.reset();
+    QCOMPARE(d.PB1->maximum(), shown.toInt());
+}
+
+void TstMain::timeUp_data()
+{
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("after the first prompt") << 1 << 0;
+    QTest::newRow("in the middle of a run") << 5 << 4000;
+    QTest::newRow("presses just before the limit") << 6 << 9999;
+    QTest::newRow("after the last prompt") << 10 << 9000;
+}
+
+void TstMain::timeUp()
+{
+    QFETCH(int, presses);
+    QFETCH(int, gapMs);
+    Drill d;
+    d.UD1->setValue(10);
+    d.reset();
+    for (int i = 0; i < presses; ++i) {
+        if (i > 0)
+            d.advance(gapMs);
+        QVERIFY2(d.ST1->text() != timeUpText, "time-up before its ten seconds");
+        d.next();
+    }
+    const QString prompt = d.ST1->text();
+    QVERIFY(promptsOf(0).contains(prompt));
+    QCOMPARE(d.PB1->value(), presses);
+
+    d.advance(9999);
+    QCOMPARE(d.ST1->text(), prompt);
+    QVERIFY(d.ST3->text().isEmpty());
+    QCOMPARE(d.cuePlays(), 0);
+    QVERIFY(d.BtnNext->isEnabled());
+
+    d.advance(1);
+    QCOMPARE(d.ST1->text(), timeUpText);
+    QCOMPARE(d.ST3->text(), answerOf(0, prompt));
+    QCOMPARE(d.ST3->text(), bank::Kaitou(0, d.w->bangou()));
+    QCOMPARE(d.cuePlays(), 1);
+    QCOMPARE(d.focused(), d.BtnReset);
+    QVERIFY(!d.BtnNext->isEnabled());
+    QCOMPARE(d.fx.clock.runningTimers(), 0);
+    QCOMPARE(d.PB1->value(), presses);
+    QCOMPARE(d.fx.audio.beeps(), presses);
+
+    // Exactly one time-up, and 次 takes no more presses.
+    d.next();
+    d.advance(60000);
+    QCOMPARE(d.cuePlays(), 1);
+    QCOMPARE(d.ST1->text(), timeUpText);
+    QCOMPARE(d.fx.audio.beeps(), presses);
+    QCOMPARE(d.PB1->value(), presses);
+    QVERIFY(d.fx.dialogs.boxes.empty());
+}
+
+void TstMain::clear_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("shortest run") << 10 << 9999;
+    QTest::newRow("length at start") << 20 << 3000;
+    QTest::newRow("longest run") << 80 << 1;
+}
+
+void TstMain::clear()
+{
+    QFETCH(int, length);
+    QFETCH(int, gapMs);
+    Drill d;
+    QVERIFY(d.activate());
+    d.UD1->setValue(length);
+    d.reset();
+    for (int i = 0; i < length; ++i) {
+        d.next();
+        QCOMPARE(d.PB1->value(), i + 1);
+        d.advance(gapMs);
+    }
+    QCOMPARE(d.PB1->value(), d.PB1->maximum());
+    QVERIFY(d.ST1->text() != clearText);
+    d.next();
+    QCOMPARE(d.ST1->text(), clearText);
+    QVERIFY(!d.BtnNext->isEnabled());
+    QCOMPARE(d.focused(), d.RG1->button(0));
+    QCOMPARE(d.fx.audio.beeps(), length + 1);
+    QCOMPARE(d.PB1->value(), length);
+    QCOMPARE(d.fx.clock.runningTimers(), 0);
+
+    d.advance(60000);
+    QCOMPARE(d.ST1->text(), clearText);
+    QVERIFY(d.ST3->text().isEmpty());
+    QCOMPARE(d.cuePlays(), 0);
+}
+
+void TstMain::promptsNeverRepeatOrComeEmpty_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("gapMs");
+    for (int c = 0; c < bank::categoryCount; ++c) {
+        // The same millisecond at every press gives the same seed every time,
+        // so the first draw keeps hitting the prompt on show.
+        QTest::addRow("category %d, same millisecond", c) << c << 0;
+        QTest::addRow("category %d, 1 ms apart", c) << c << 1;
+        QTest::addRow("category %d, 7919 ms apart", c) << c << 7919;
+    }
+}
+
+void TstMain::promptsNeverRepeatOrComeEmpty()
+{
+    QFETCH(int, category);
+    QFETCH(int, gapMs);
+    Drill d;
+    if (category != 0)
+        d.selectCategory(category);
+    QCOMPARE(d.RG1->itemIndex(), category);
+    const QSet<QString> valid = promptsOf(category);
+    QSet<QString> seen;
+    QString previous;
+    for (int run = 0; run < 3; ++run) {
+        d.UD1->setValue(80);
+        d.reset();
+        for (int i = 0; i < 80; ++i) {
+            d.next();
+            const QString prompt = d.ST1->text();
+            QVERIFY2(valid.contains(prompt), qPrintable(QStringLiteral("press %1 showed \"%2\"").arg(i + 1).arg(prompt)));
+            if (i > 0)
+                QVERIFY2(prompt != previous, qPrintable(QStringLiteral("\"%1\" twice in a row").arg(prompt)));
+            QCOMPARE(bank::Mondai(category, d.w->bangou()), prompt);
+            previous = prompt;
+            seen.insert(prompt);
+            d.advance(gapMs);
+        }
+        d.next();
+        QCOMPARE(d.ST1->text(), clearText);
+        d.advance(1000);
+    }
+    // A draw stuck on a few entries would show far fewer texts. (At the same
+    // millisecond every press draws from the same seed, so there are few.)
+    if (gapMs > 0)
+        QVERIFY2(seen.size() >= valid.size() / 2, qPrintable(QString::number(seen.size())));
+}
+
+// The draw is seeded from the time of day; Reset forgets the prompt on show,
+// so the first prompt of a run may be the last one of the run before.
+void TstMain::resetEmptiesTheLastPrompt()
+{
+    Drill d;
+    d.reset();
+    const qint64 timeOfDay = d.fx.clock.msecsSinceMidnight();
+    d.next();
+    const QString first = d.ST1->text();
+    QVERIFY(!first.isEmpty());
+
+    d.reset();
+    d.advance(24 * 3600 * 1000);
+    QCOMPARE(d.fx.clock.msecsSinceMidnight(), timeOfDay);
+    d.next();
+    QCOMPARE(d.ST1->text(), first);
+    QCOMPARE(d.PB1->value(), 1);
+}
+
+void TstMain::lengthChangeDuringARun()
+{
+    Drill d;
+    d.reset();
+    for (int i = 0; i < 3; ++i)
+        d.next();
+    d.UD1->setValue(10);
+    QCOMPARE(d.ST2->text(), QStringLiteral("10"));
+    QCOMPARE(d.PB1->maximum(), 20);
+    QVERIFY(d.BtnNext->isEnabled());
+    for (int i = 3; i < 20; ++i) {
+        d.advance(500);
+        d.next();
+        QVERIFY(d.ST1->text() != clearText);
+    }
+    QCOMPARE(d.PB1->value(), 20);
+    d.next();
+    QCOMPARE(d.ST1->text(), clearText);
+
+    d.reset();
+    QCOMPARE(d.PB1->maximum(), 10);
+    QCOMPARE(d.PB1->value(), 0);
+}
+
+void TstMain::reset_data()
+{
+    QTest::addColumn<bool>("afterTimeUp");
+    QTest::newRow("in the middle of a run") << false;
+    QTest::newRow("after TIME UP") << true;
+}
+
+void TstMain::reset()
+{
+    QFETCH(bool, afterTimeUp);
+    Drill d;
+    QVERIFY(d.activate());
+    d.reset();
+    for (int i = 0; i < 3; ++i) {
+        d.next();
+        d.advance(5000);
+    }
+    if (afterTimeUp) {
+        d.advance(5000);
+        QCOMPARE(d.ST1->text(), timeUpText);
+        QVERIFY(!d.ST3->text().isEmpty());
+    }
+    const int plays = d.cuePlays();
+    d.UD1->setValue(30);
+    d.advance(4000);
+    d.reset();
+    QVERIFY(d.ST1->text().isEmpty());
+    QVERIFY(d.ST3->text().isEmpty());
+    QCOMPARE(d.PB1->maximum(), 30);
+    QCOMPARE(d.PB1->value(), 0);
+    QVERIFY(d.BtnNext->isEnabled());
+    QCOMPARE(d.focused(), d.BtnNext);
+    QCOMPARE(d.fx.clock.runningTimers(), 0);
+
+    // Nothing happens until 次.
+    d.advance(60000);
+    QVERIFY(d.ST1->text().isEmpty());
+    QCOMPARE(d.cuePlays(), plays);
+    d.next();
+    QCOMPARE(d.PB1->value(), 1);
+    QVERIFY(!d.ST1->text().isEmpty());
+}
+
+void TstMain::categoryChangeDuringAPrompt_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("emptyEntry");
+    QTest::newRow("weight and length to area") << 0 << 1 << false;
+    QTest::newRow("weight and length to water") << 0 << 3 << false;
+    QTest::newRow("area to volume") << 1 << 2 << false;
+    QTest::newRow("volume to weight and length, empty entry") << 2 << 0 << true;
+    QTest::newRow("volume to water, empty entry") << 2 << 3 << true;
+}
+
+void TstMain::categoryChangeDuringAPrompt()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, emptyEntry);
+    Drill d;
+    if (from != 0)
+        d.selectCategory(from);
+    d.UD1->setValue(80);
+    d.reset();
+    // Press on until the prompt on show names its entry without doubt and
+    // that entry of the new category is empty or not, as the row asks.
+    int entry = 0;
+    for (int i = 0; i < 80 && entry == 0; ++i) {
+        d.advance(1000);
+        d.next();
+        const QList<int> entries = entriesWith(from, d.ST1->text());
+        if (entries.size() == 1 && bank::isNonEmpty(to, entries.first()) != emptyEntry)
+            entry = entries.first();
+    }
+    QVERIFY(entry != 0);
+    const QString prompt = d.ST1->text();
+    const qint64 pressedAt = d.fx.clock.now();
+
+    d.advance(3000);
+    d.selectCategory(to);
+    QCOMPARE(d.RG1->itemIndex(), to);
+    QVERIFY(!d.BtnNext->isEnabled());
+    QCOMPARE(d.ST1->text(), prompt);
+    // Choosing the old category back does not give 次 back.
+    d.selectCategory(from);
+    d.selectCategory(to);
+    QVERIFY(!d.BtnNext->isEnabled());
+
+    d.fx.clock.advanceTo(pressedAt + 9999);
+    QCOMPARE(d.ST1->text(), prompt);
+    d.advance(1);
+    QCOMPARE(d.ST1->text(), timeUpText);
+    QCOMPARE(d.ST3->text(), bank::Kaitou(to, entry));
+    QCOMPARE(d.ST3->text().isEmpty(), emptyEntry);
+    QCOMPARE(d.cuePlays(), 1);
+    d.advance(60000);
+    QCOMPARE(d.cuePlays(), 1);
+}
+
+void TstMain::sameCategoryAgainDoesNothing()
+{
+    Drill d;
+    d.selectCategory(1);
+    d.reset();
+    d.next();
+    d.selectCategory(1);
+    QCOMPARE(d.RG1->itemIndex(), 1);
+    QVERIFY(d.BtnNext->isEnabled());
+    d.advance(9000);
+    d.next();
+    QCOMPARE(d.PB1->value(), 2);
+    QVERIFY(promptsOf(1).contains(d.ST1->text()));
+}
+
+// 自習 hides the window, which stops the time limit; back again, the prompt
+// waits for the next press, which continues the run.
+void TstMain::hiddenWindowRunsNoTimeLimit()
+{
+    Drill d;
+    d.reset();
+    d.next();
+    const QString prompt = d.ST1->text();
+    d.advance(5000);
+    d.click(d.BtnJishu);
+    QVERIFY(!d.w->isVisible());
+    QVERIFY(d.app.F_Toroku->isVisible());
+    d.advance(60000);
+    QCOMPARE(d.ST1->text(), prompt);
+    QCOMPARE(d.cuePlays(), 0);
+
+    d.app.F_Toroku->hideForm();
+    d.w->showForm();
+    QVERIFY(d.w->isVisible());
+    d.advance(60000);
+    QCOMPARE(d.ST1->text(), prompt);
+    QVERIFY(d.BtnNext->isEnabled());
+    QCOMPARE(d.cuePlays(), 0);
+
+    d.next();
+    QCOMPARE(d.PB1->value(), 2);
+    QVERIFY(d.ST1->text() != prompt);
+    d.advance(9999);
+    QVERIFY(d.ST1->text() != timeUpText);
+    d.advance(1);
+    QCOMPARE(d.ST1->text(), timeUpText);
+    QCOMPARE(d.cuePlays(), 1);
+}
+
+void TstMain::selfStudyButton_data()
+{
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<bool>("registration");
+    QTest::newRow("marker") << QByteArray("Z") << true;
+    QTest::newRow("marker before CR LF") << QByteArray("Z\r\n") << true;
+    QTest::newRow("student letter") << QByteArray("C") << false;
+    QTest::newRow("lower-case z") << QByteArray("z") << false;
+    QTest::newRow("Z and a space") << QByteArray("Z ") << false;
+    QTest::newRow("Z and LF alone") << QByteArray("Z\n") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+}
+
+void TstMain::selfStudyButton()
+{
+    QFETCH(QByteArray, identity);
+    QFETCH(bool, registration);
+    Drill d([&](TestServices &fx) { fx.writeFile(QStringLiteral("Data.txt"), identity); });
+    // Whatever the self-study window asks on showing is answered at once.
+    for (int i = 0; i < 5; ++i)
+        d.fx.dialogs.answerNextInput(QStringLiteral("C"));
+    d.click(d.BtnJishu);
+    QVERIFY(!d.w->isVisible());
+    QCOMPARE(d.app.F_Toroku->isVisible(), registration);
+    QCOMPARE(d.app.F_Jishu->isVisible(), !registration);
+}
+
+void TstMain::selfStudyButtonWithoutIdentityFile()
+{
+    Drill d([](TestServices &fx) { fx.removeFile(QStringLiteral("Data.txt")); });
+    d.reset();
+    d.next();
+    d.advance(4000);
+    d.click(d.BtnJishu);
+    QCOMPARE(d.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙが見つかりません.")});
+    QVERIFY(d.w->isVisible());
+    QVERIFY(!d.app.F_Toroku->isVisible());
+    QVERIFY(!d.app.F_Jishu->isVisible());
+    // The time limit ran on untouched.
+    d.advance(5999);
+    QVERIFY(d.ST1->text() != timeUpText);
+    d.advance(1);
+    QCOMPARE(d.ST1->text(), timeUpText);
+}
+
+void TstMain::wholeRunFromTheKeyboard_data()
+{
+    QTest::addColumn<Qt::Key>("press");
+    QTest::newRow("Space") << Qt::Key_Space;
+    QTest::newRow("Enter") << Qt::Key_Return;
+}
+
+void TstMain::wholeRunFromTheKeyboard()
+{
+    QFETCH(Qt::Key, press);
+    Drill d;
+    QVERIFY(d.activate());
+    QCOMPARE(d.focused(), d.UD1);
+    for (int i = 0; i < 10; ++i)
+        d.key(Qt::Key_Left);
+    QCOMPARE(d.ST2->text(), QStringLiteral("10"));
+    d.key(Qt::Key_Tab);
+    d.key(Qt::Key_Tab);
+    QCOMPARE(d.focused(), d.BtnReset);
+    d.key(press);
+    QCOMPARE(d.focused(), d.BtnNext);
+    QCOMPARE(d.PB1->maximum(), 10);
+    QString previous;
+    for (int i = 0; i < 10; ++i) {
+        d.key(press);
+        QCOMPARE(d.PB1->value(), i + 1);
+        QVERIFY(d.ST1->text() != previous);
+        previous = d.ST1->text();
+        d.advance(2500);
+    }
+    d.key(press);
+    QCOMPARE(d.ST1->text(), clearText);
+    QCOMPARE(d.focused(), d.RG1->button(0));
+    QCOMPARE(d.fx.audio.beeps(), 11);
+    // The arrow keys move the category from here, which locks 次 until Reset.
+    d.key(Qt::Key_Down);
+    QCOMPARE(d.RG1->itemIndex(), 1);
+    QVERIFY(!d.BtnNext->isEnabled());
+}
+
+void TstMain::cueThatCannotPlay_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QByteArray>("wavContent");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<bool>("failPlays");
+    QTest::newRow("MP0.wav missing") << errorBoxText(mediatext::fileNotFound) << QByteArray() << true << false;
+    QTest::newRow("MP0.wav no WAV") << errorBoxText(mediatext::badFile) << QByteArray("not a sound") << false << false;
+    QTest::newRow("device stops playing") << QString() << QByteArray() << false << true;
+}
+
+// Every time-up ends its run, sound or not; a sound that cannot play is
+// reported once for that time-up.
+void TstMain::cueThatCannotPlay()
+{
+    QFETCH(QString, failure);
+    QFETCH(QByteArray, wavContent);
+    QFETCH(bool, remove);
+    QFETCH(bool, failPlays);
+    Drill d([&](TestServices &fx) {
+        if (remove)
+            fx.removeFile(QStringLiteral("MP0.wav"));
+        else if (!wavContent.isEmpty())
+            fx.writeFile(QStringLiteral("MP0.wav"), wavContent);
+        fx.audio.failPlays = failPlays;
+    });
+    QCOMPARE(d.fx.dialogs.errors(), failure.isEmpty() ? QStringList() : QStringList{failure});
+    QVERIFY(d.w->isVisible());
+    QCOMPARE(d.fx.clock.runningTimers(), 0);
+    const int startBoxes = static_cast<int>(d.fx.dialogs.boxes.size());
+
+    d.reset();
+    d.next();
+    const QString prompt = d.ST1->text();
+    QVERIFY(promptsOf(0).contains(prompt));
+    bool checkedWhileOpen = false;
+    d.fx.dialogs.whileNextBoxOpen([&](const Box &) {
+        // By the time the failure is shown the time-up has done all its steps.
+        checkedWhileOpen = d.ST1->text() == timeUpText && d.ST3->text() == answerOf(0, prompt)
+            && d.focused() == d.BtnReset && !d.BtnNext->isEnabled() && d.fx.clock.runningTimers() == 0;
+        d.advance(30000);
+    });
+    d.advance(10000);
+    QVERIFY(checkedWhileOpen);
+    QCOMPARE(d.fx.dialogs.boxes.size(), std::size_t(startBoxes + 1));
+    QCOMPARE(d.fx.dialogs.boxes.back().kind, Box::Error);
+    QCOMPARE(d.fx.dialogs.boxes.back().text, QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません."));
+    QCOMPARE(d.fx.dialogs.boxes.back().openedAt, qint64(10000));
+
+    d.advance(60000);
+    QCOMPARE(d.fx.dialogs.boxes.size(), std::size_t(startBoxes + 1));
+    QCOMPARE(d.ST1->text(), timeUpText);
+
+    // The drill goes on.
+    d.reset();
+    d.next();
+    QVERIFY(promptsOf(0).contains(d.ST1->text()));
+    QCOMPARE(d.PB1->value(), 1);
+}
+
+QTEST_MAIN(TstMain)
+#include "tst_main.moc"
