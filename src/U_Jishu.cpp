@@ -1,11 +1,530 @@
 #include "U_Jishu.h"
 
+#include "U_Main.h"
+#include "bank.h"
+#include "checknumber.h"
+#include "identity.h"
+#include "platform/guard.h"
 #include "shell/application.h"
 
-TF_Jishu::TF_Jishu(Application &app)
-    : Form(app.services(), QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::None), m_app(app)
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+
+namespace {
+
+const QString memoriseText = QStringLiteral("10秒間覚えてください");
+const QColor navy(0x00, 0x00, 0x80);
+
+void setColours(QWidget *w, const QColor &background, const QColor &text)
 {
-    setObjectName(QStringLiteral("F_Jishu"));
+    QPalette pal = w->palette();
+    if (background.isValid()) {
+        pal.setColor(QPalette::Window, background);
+        w->setAutoFillBackground(true);
+    }
+    pal.setColor(QPalette::WindowText, text);
+    w->setPalette(pal);
 }
 
-void TF_Jishu::FormCreate() {}
+// A panel with a lowered inner and outer bevel.
+QFrame *makePanel(QWidget *parent, const QString &name, const QColor &background)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setColours(panel, background, Qt::black);
+    return panel;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, const QFont &font)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A counter in a label: its text read as an integer.
+qint32 labelValue(const QLabel *label)
+{
+    bool ok = false;
+    const qint32 value = label->text().toInt(&ok);
+    if (!ok)
+        raiseError(QStringLiteral("'%1' は整数ではありません").arg(label->text()));
+    return value;
+}
+
+} // namespace
+
+// ---- Test plain functions ---------------------------------------------------
+
+int testLength(int category)
+{
+    switch (category) {
+    case 0:
+    case 1:
+        return 14;
+    case 2:
+        return 20;
+    case 3:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+void drawOrder(OrderList &junban, int category, int length, std::mt19937 &random)
+{
+    // The rejection draw below would never end if the category had fewer
+    // non-empty entries than positions to fill.
+    int available = 0;
+    for (int entry = 1; entry <= bank::entryCount; ++entry)
+        if (!bank::Mondai(category, entry).isEmpty())
+            ++available;
+    if (length > available)
+        raiseRangeError();
+
+    std::uniform_int_distribution<int> draw(0, bank::entryCount - 1);
+    for (int i = 1; i <= length; ++i) {
+        for (;;) {
+            const qint32 r = draw(random) + 1;
+            junban[i] = r;
+            bool rejected = bank::Mondai(category, r).isEmpty();
+            for (int j = 1; j < i && !rejected; ++j)
+                rejected = junban[j] == r;
+            if (!rejected)
+                break;
+        }
+    }
+}
+
+void requeue(OrderList &junban, int ichi, int length)
+{
+    const qint32 missed = junban[ichi];
+    // The missed prompt goes three places on, or to the last place.
+    const int target = ichi < checkedSub(length, 3) ? checkedAdd(ichi, 3) : length;
+    for (int p = ichi; p < target; ++p)
+        junban[p] = junban[checkedAdd(p, 1)];
+    junban[target] = missed;
+}
+
+// ---- ListBox ----------------------------------------------------------------
+
+ListBox::ListBox(const QStringList &items, QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    for (const QString &text : items) {
+        auto *item = new QListWidgetItem(text, this);
+        item->setSizeHint(QSize(0, 23));
+    }
+}
+
+void ListBox::keyPressEvent(QKeyEvent *e)
+{
+    const int before = currentRow();
+    QListWidget::keyPressEvent(e);
+    if (currentRow() != before)
+        emit picked();
+}
+
+void ListBox::mousePressEvent(QMouseEvent *e)
+{
+    m_rowAtPress = currentRow();
+    QListWidget::mousePressEvent(e);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent *e)
+{
+    const int rowAtPress = m_rowAtPress;
+    m_rowAtPress = -1;
+    QListWidget::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    // A click on an item is a pick even when it was already selected.
+    if (currentRow() != rowAtPress || itemAt(e->position().toPoint()))
+        emit picked();
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    const auto flags = QListWidget::selectionCommand(index, event);
+    if (flags.testFlag(QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
+// ---- The window -------------------------------------------------------------
+
+TF_Jishu::TF_Jishu(Application &app)
+    : Form(app.services(), QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::None),
+      m_app(app),
+      MP1(services()),
+      MP2(services()),
+      Timer1(services(), [this] { Timer1Timer(); }),
+      Timer2(services(), [this] { Timer2Timer(); })
+{
+    setObjectName(QStringLiteral("F_Jishu"));
+    build();
+}
+
+QLabel *TF_Jishu::addValueRow(int row, const QString &title, const QString &titleName, const QString &boxName,
+                              const QString &valueName, const QString &unit, const QString &unitName, int unitLeft)
+{
+    const QFont titleFont = makeFont(fontname::msGothic, 16);
+    const int titleTop = 16 + 32 * row;
+
+    QLabel *titleLabel = makeLabel(Panel4, titleName, title, titleFont);
+    setColours(titleLabel, QColor(), Qt::white);
+    place(titleLabel, 8, titleTop, 64, 16);
+
+    QFrame *box = makePanel(Panel4, boxName, Qt::white);
+    place(box, 76, titleTop - 8, 45, 25);
+
+    QLabel *value = makeLabel(box, valueName, QStringLiteral("0"), makeFont(fontname::msPGothic, 16, true));
+    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    setColours(value, Qt::white, Qt::black);
+    place(value, 4, 4, 37, row == 0 ? 17 : 16);
+    value->setAccessibleName(title);
+
+    if (!unit.isEmpty()) {
+        QLabel *unitLabel = makeLabel(Panel4, unitName, unit, titleFont);
+        setColours(unitLabel, QColor(), Qt::white);
+        place(unitLabel, unitLeft, titleTop, 16, 16);
+    }
+    return value;
+}
+
+void TF_Jishu::build()
+{
+    ST1 = new StaticText(this);
+    ST1->setObjectName(QStringLiteral("ST1"));
+    ST1->setFont(makeFont(fontname::timesNewRoman, 101, true, true));
+    place(ST1, 8, 8, 457, 129);
+
+    ST3 = new StaticText(this);
+    ST3->setObjectName(QStringLiteral("ST3"));
+    ST3->setFont(makeFont(fontname::timesNewRoman, 56, true, true));
+    place(ST3, 8, 144, 457, 65);
+
+    Panel4 = makePanel(this, QStringLiteral("Panel4"), navy);
+    place(Panel4, 472, 8, 153, 201);
+    LblMondaisu = addValueRow(0, QStringLiteral("問 題 数"), QStringLiteral("Label4"), QStringLiteral("Panel8"),
+                              QStringLiteral("LblMondaisu"), {}, {}, 0);
+    LblSeikai = addValueRow(1, QStringLiteral("正 解 数"), QStringLiteral("Label1"), QStringLiteral("Panel5"),
+                            QStringLiteral("LblSeikai"), {}, {}, 0);
+    LblMachigai = addValueRow(2, QStringLiteral("誤 答 数"), QStringLiteral("Label2"), QStringLiteral("Panel6"),
+                              QStringLiteral("LblMachigai"), {}, {}, 0);
+    LblSeikairitu = addValueRow(3, QStringLiteral("正 解 率"), QStringLiteral("Label3"), QStringLiteral("Panel7"),
+                                QStringLiteral("LblSeikairitu"), QStringLiteral("％"), QStringLiteral("Label11"), 128);
+    LblNokoriJikan = addValueRow(4, QStringLiteral("残り時間"), QStringLiteral("Label5"), QStringLiteral("Panel9"),
+                                 QStringLiteral("LblNokoriJikan"), QStringLiteral("秒"), QStringLiteral("Label12"), 127);
+    LblGoukeiJikan = addValueRow(5, QStringLiteral("合計時間"), QStringLiteral("Label6"), QStringLiteral("Panel1"),
+                                 QStringLiteral("LblGoukeiJikan"), QStringLiteral("秒"), QStringLiteral("Label9"), 127);
+    Label4 = Panel4->findChild<QLabel *>(QStringLiteral("Label4"));
+    Label1 = Panel4->findChild<QLabel *>(QStringLiteral("Label1"));
+    Label2 = Panel4->findChild<QLabel *>(QStringLiteral("Label2"));
+    Label3 = Panel4->findChild<QLabel *>(QStringLiteral("Label3"));
+    Label5 = Panel4->findChild<QLabel *>(QStringLiteral("Label5"));
+    Label6 = Panel4->findChild<QLabel *>(QStringLiteral("Label6"));
+    Label11 = Panel4->findChild<QLabel *>(QStringLiteral("Label11"));
+    Label12 = Panel4->findChild<QLabel *>(QStringLiteral("Label12"));
+    Label9 = Panel4->findChild<QLabel *>(QStringLiteral("Label9"));
+    Panel8 = Panel4->findChild<QFrame *>(QStringLiteral("Panel8"));
+    Panel5 = Panel4->findChild<QFrame *>(QStringLiteral("Panel5"));
+    Panel6 = Panel4->findChild<QFrame *>(QStringLiteral("Panel6"));
+    Panel7 = Panel4->findChild<QFrame *>(QStringLiteral("Panel7"));
+    Panel9 = Panel4->findChild<QFrame *>(QStringLiteral("Panel9"));
+    Panel1 = Panel4->findChild<QFrame *>(QStringLiteral("Panel1"));
+
+    const QFont listFont = makeFont(fontname::msPGothic, 23, true);
+    LB1 = new ListBox(bank::multipliers(), this);
+    LB1->setObjectName(QStringLiteral("LB1"));
+    LB1->setFont(listFont);
+    place(LB1, 8, 216, 105, 145);
+
+    Label7 = makeLabel(this, QStringLiteral("Label7"), QStringLiteral("⇒"), makeFont(fontname::msPGothic, 32, true));
+    place(Label7, 120, 272, 33, 41);
+
+    LB2 = new ListBox(bank::multipliers(), this);
+    LB2->setObjectName(QStringLiteral("LB2"));
+    LB2->setFont(listFont);
+    place(LB2, 160, 216, 105, 145);
+
+    ST2 = new StaticText(this);
+    ST2->setObjectName(QStringLiteral("ST2"));
+    ST2->setFont(makeFont(fontname::msPGothic, 80));
+    place(ST2, 280, 216, 81, 81);
+
+    PB1 = new QProgressBar(this);
+    PB1->setObjectName(QStringLiteral("PB1"));
+    PB1->setRange(0, 100);
+    PB1->setValue(0);
+    PB1->setTextVisible(false);
+    place(PB1, 368, 216, 257, 24);
+
+    RG1 = new RadioGroup(bank::categoryNames(), 2, this);
+    RG1->setObjectName(QStringLiteral("RG1"));
+    RG1->setFont(makeFont(fontname::msPGothic, 16, true));
+    place(RG1, 368, 240, 257, 57);
+
+    const QFont buttonFont = makeFont(fontname::msPGothic, 16, true);
+    auto makeButton = [&](const QString &name, const QString &caption, int left) {
+        auto *button = new PushButton(caption, this);
+        button->setObjectName(name);
+        button->setFont(buttonFont);
+        place(button, left, 304, 81, 57);
+        return button;
+    };
+    BtnHantei = makeButton(QStringLiteral("BtnHantei"), QStringLiteral("判定"), 280);
+    BtnNext = makeButton(QStringLiteral("BtnNext"), QStringLiteral("次"), 368);
+    BtnNext->setEnabled(false);
+    BtnReset = makeButton(QStringLiteral("BtnReset"), QStringLiteral("リセット"), 456);
+    BtnClose = makeButton(QStringLiteral("BtnClose"), QStringLiteral("終了"), 544);
+
+    setTabStops({RG1, BtnNext, LB1, LB2, BtnHantei, BtnReset, BtnClose});
+
+    connect(LB1, &ListBox::picked, this, guarded(this, &TF_Jishu::LB1Click));
+    connect(LB2, &ListBox::picked, this, guarded(this, &TF_Jishu::LB2Click));
+    connect(RG1, &RadioGroup::clicked, this, guarded(this, &TF_Jishu::RG1Click));
+    connect(BtnHantei, &QPushButton::clicked, this, guarded(this, &TF_Jishu::BtnHanteiClick));
+    connect(BtnNext, &QPushButton::clicked, this, guarded(this, &TF_Jishu::BtnNextClick));
+    connect(BtnReset, &QPushButton::clicked, this, guarded(this, &TF_Jishu::BtnResetClick));
+    connect(BtnClose, &QPushButton::clicked, this, guarded(this, &TF_Jishu::BtnCloseClick));
+}
+
+// ---- Window handlers ----------------------------------------------------------
+
+void TF_Jishu::FormCreate()
+{
+    MP1.open(QStringLiteral("MP1.wav"));
+    MP2.open(QStringLiteral("MP2.wav"));
+    Init();
+}
+
+void TF_Jishu::FormShow()
+{
+    const QByteArray letter = identitySteps(services(), SeitoBangou);
+    Init();
+    setControlEnabled(BtnReset, true);
+    focusControl(RG1);
+    LB1->setItemIndex(0);
+    LB2->setItemIndex(0);
+    ST2->setText(fromShiftJis(letter));
+    if (m_cuesClosed) {
+        MP1.open(QStringLiteral("MP1.wav"));
+        MP2.open(QStringLiteral("MP2.wav"));
+        m_cuesClosed = false;
+    }
+}
+
+void TF_Jishu::LB1Click()
+{
+    if (LB1->itemIndex() != 0)
+        LB2->setItemIndex(0);
+    if (BtnHantei->isEnabled())
+        focusControl(BtnHantei);
+}
+
+void TF_Jishu::LB2Click()
+{
+    if (LB2->itemIndex() != 0)
+        LB1->setItemIndex(0);
+    if (BtnHantei->isEnabled())
+        focusControl(BtnHantei);
+}
+
+void TF_Jishu::RG1Click()
+{
+    setControlEnabled(BtnNext, false);
+    setControlEnabled(BtnHantei, false);
+}
+
+void TF_Jishu::BtnCloseClick()
+{
+    Timer1.setInterval(0);
+    Timer2.setInterval(0);
+    MP1.close();
+    MP2.close();
+    m_cuesClosed = true;
+    hideForm();
+    if (m_app.F_Main)
+        m_app.F_Main->showForm();
+}
+
+// ---- The test -------------------------------------------------------------------
+
+void TF_Jishu::Init()
+{
+    for (QLabel *label : {LblMondaisu, LblSeikai, LblMachigai, LblSeikairitu, LblNokoriJikan, LblGoukeiJikan})
+        label->setText(QStringLiteral("0"));
+    PB1->setValue(0);
+    ST1->clear();
+    ST2->clear();
+    ST3->clear();
+    setControlEnabled(BtnHantei, false);
+    setControlEnabled(BtnNext, false);
+    Ichi = 0;
+    Timer1.setInterval(0);
+    Timer2.setInterval(0);
+}
+
+void TF_Jishu::BtnResetClick()
+{
+    const int length = testLength(category());
+    if (length > 0)
+        PB1->setMaximum(length);
+    Init();
+    setControlEnabled(BtnNext, true);
+    focusControl(BtnNext);
+    setControlEnabled(BtnReset, false);
+    Goukei = 0;
+    SeikaiSu = 0;
+    GotouSu = 0;
+    m_random.seed(static_cast<std::mt19937::result_type>(services().clock->msecsSinceMidnight()));
+    drawOrder(Junban, category(), PB1->maximum(), m_random);
+}
+
+void TF_Jishu::BtnNextClick()
+{
+    services().audio->beep();
+    Ichi = checkedAdd<int>(Ichi, 1);
+    setControlEnabled(BtnNext, false);
+    setControlEnabled(BtnHantei, true);
+    ST2->clear();
+    ST3->clear();
+    LB1->setItemIndex(0);
+    LB2->setItemIndex(0);
+    LblNokoriJikan->setText(QStringLiteral("7"));
+    if (PB1->value() < PB1->maximum()) {
+        Nokori = 7;
+        Timer1.setInterval(0);
+        Timer1.setInterval(1000);
+        ST1->setText(bank::Mondai(category(), Junban[Ichi]));
+        return;
+    }
+    Timer1.setInterval(0);
+    setControlEnabled(BtnReset, true);
+    // The day of the month from the calendar, whatever the system writes dates like.
+    const int day = services().clock->today().day();
+    const qint32 rate = labelValue(LblSeikairitu);
+    if (rate == 100) {
+        ST1->setText(QStringLiteral("CLEAR!"));
+        focusControl(RG1);
+        services().dialogs->message(completionMessage(day, SeitoBangou, category()));
+    } else {
+        ST1->setText(QStringLiteral("AGAIN!"));
+        focusControl(BtnReset);
+    }
+    setControlEnabled(BtnNext, false);
+    setControlEnabled(BtnHantei, false);
+}
+
+void TF_Jishu::BtnHanteiClick()
+{
+    m_cueFailure.reset();
+    setControlEnabled(BtnHantei, false);
+    Timer1.setInterval(0);
+    countUp(LblMondaisu);
+    ST3->setText(bank::Kaitou(category(), Junban[Ichi]));
+    const bool correct = LB1->itemIndex() == bank::SeikaiLB1(category(), Junban[Ichi])
+        && LB2->itemIndex() == bank::SeikaiLB2(category(), Junban[Ichi]);
+    if (correct) {
+        PB1->setValue(checkedAdd(PB1->value(), 1));
+        ST2->setText(QStringLiteral("○"));
+        SeikaiSu = checkedAdd(SeikaiSu, 1);
+        countUp(LblSeikai);
+        playCue(MP1);
+        setControlEnabled(BtnNext, true);
+        focusControl(BtnNext);
+    } else {
+        ST2->setText(QStringLiteral("×"));
+        Fuseikai();
+    }
+    rateUpdate();
+    reportCueFailure();
+}
+
+void TF_Jishu::Timer1Timer()
+{
+    Nokori = checkedSub(Nokori, 1);
+    Goukei = checkedAdd(Goukei, 1);
+    LblNokoriJikan->setText(QString::number(Nokori));
+    LblGoukeiJikan->setText(QString::number(Goukei));
+    if (Nokori != 0)
+        return;
+    m_cueFailure.reset();
+    Timer1.setInterval(0);
+    ST1->setText(QStringLiteral("TIME UP"));
+    ST3->setText(bank::Kaitou(category(), Junban[Ichi]));
+    // The memorise pause runs from the time-up, before the message is shown.
+    Timer2.setInterval(10000);
+    setControlEnabled(BtnNext, false);
+    setControlEnabled(BtnHantei, false);
+    Fuseikai();
+    rateUpdate();
+    reportCueFailure();
+}
+
+void TF_Jishu::Timer2Timer()
+{
+    // A second end of the pause (the memorise message after a time-up was
+    // left open longer than the pause) may come while the pupil already has
+    // the next prompt open: enabling Next then would let that prompt pass
+    // unjudged, so the pause just ends.
+    if (Timer1.interval() != 0) {
+        Timer2.setInterval(0);
+        return;
+    }
+    services().audio->beep();
+    setControlEnabled(BtnNext, true);
+    focusControl(BtnNext);
+    Timer2.setInterval(0);
+}
+
+void TF_Jishu::Fuseikai()
+{
+    countUp(LblMachigai);
+    GotouSu = checkedAdd(GotouSu, 1);
+    playCue(MP2);
+    requeue(Junban, Ichi, PB1->maximum());
+    Ichi = checkedSub<int>(Ichi, 1);
+    services().dialogs->message(memoriseText);
+    Timer2.setInterval(10000);
+}
+
+void TF_Jishu::rateUpdate()
+{
+    const qint32 rate = checkedDiv(checkedMul(SeikaiSu, 100), checkedAdd(SeikaiSu, GotouSu));
+    LblSeikairitu->setText(QString::number(rate));
+}
+
+void TF_Jishu::countUp(QLabel *label)
+{
+    label->setText(QString::number(checkedAdd(labelValue(label), 1)));
+}
+
+void TF_Jishu::playCue(SoundCue &cue)
+{
+    // A sound that cannot be played must not leave the test half-way through
+    // a judgement: the remaining steps run and the failure is reported after.
+    try {
+        cue.play();
+    } catch (const AppError &e) {
+        if (!m_cueFailure)
+            m_cueFailure = e.text();
+    }
+}
+
+void TF_Jishu::reportCueFailure()
+{
+    if (!m_cueFailure)
+        return;
+    const QString text = *m_cueFailure;
+    m_cueFailure.reset();
+    raiseError(text);
+}

@@ -1,16 +1,148 @@
 #pragma once
 
+#include "platform/controls.h"
+#include "platform/error.h"
 #include "platform/form.h"
+#include "platform/soundcue.h"
+#include "platform/timer.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+
+#include <optional>
+#include <random>
 
 class Application;
+
+// The order list of a test: position i (1 to the test length) holds the entry
+// number asked i-th.
+using OrderList = RangedArray<qint32, 0, 1000>;
+
+// Test length of a category: as many prompts as it has non-empty entries.
+int testLength(int category);
+
+// Draws a random order of the category's non-empty entries into positions
+// 1..length: each position draws 1..20 until the entry is non-empty and not
+// already in the order.
+void drawOrder(OrderList &junban, int category, int length, std::mt19937 &random);
+
+// Puts the missed entry at `ichi` back three places, or last when fewer than
+// three follow; the entries in between each move one place forward.
+void requeue(OrderList &junban, int ichi, int length);
+
+// A multiplier list. picked() reports a selection made by the pupil with the
+// mouse or the keyboard, never one the program makes with setItemIndex().
+class ListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    ListBox(const QStringList &items, QWidget *parent);
+    int itemIndex() const { return currentRow(); }
+    void setItemIndex(int index) { setCurrentRow(index); }
+
+signals:
+    void picked();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    // An item stays selected: Ctrl+click does not leave the list empty.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
+
+private:
+    int m_rowAtPress = -1;
+};
 
 // The self-study window and its test.
 class TF_Jishu : public Form
 {
 public:
     explicit TF_Jishu(Application &app);
+
+    // Window handlers.
     void FormCreate();
+    void FormShow();
+    void LB1Click();
+    void LB2Click();
+    void RG1Click();
+    void BtnCloseClick();
+
+    // The test.
+    void Init();
+    void BtnResetClick();
+    void BtnNextClick();
+    void BtnHanteiClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Fuseikai();
+
+    // The entry number at a position of the order (for tests and tools that
+    // need to know which prompt is on show).
+    qint32 orderAt(int position) const { return Junban[position]; }
+    int position() const { return Ichi; }
+
+protected:
+    void onShowing() override { FormShow(); }
+    // The window has no close box; should a close request still come, it
+    // ends the visit as Finish does instead of hiding the window with its
+    // timers running and no other window on screen.
+    void onCloseRequest() override { BtnCloseClick(); }
 
 private:
+    void build();
+    QLabel *addValueRow(int row, const QString &title, const QString &titleName, const QString &boxName,
+                        const QString &valueName, const QString &unit, const QString &unitName, int unitLeft);
+    int category() const { return RG1->itemIndex(); }
+    void rateUpdate();
+    void countUp(QLabel *label);
+    // Plays a cue; a failure is kept and reported once the handler's steps are done.
+    void playCue(SoundCue &cue);
+    void reportCueFailure();
+
     Application &m_app;
+
+public:
+    StaticText *ST1 = nullptr;
+    StaticText *ST2 = nullptr;
+    StaticText *ST3 = nullptr;
+    QFrame *Panel4 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr,
+           *Label6 = nullptr, *Label7 = nullptr, *Label9 = nullptr, *Label11 = nullptr, *Label12 = nullptr;
+    QFrame *Panel1 = nullptr, *Panel5 = nullptr, *Panel6 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr,
+           *Panel9 = nullptr;
+    QLabel *LblMondaisu = nullptr;
+    QLabel *LblSeikai = nullptr;
+    QLabel *LblMachigai = nullptr;
+    QLabel *LblSeikairitu = nullptr;
+    QLabel *LblNokoriJikan = nullptr;
+    QLabel *LblGoukeiJikan = nullptr;
+    ListBox *LB1 = nullptr;
+    ListBox *LB2 = nullptr;
+    QProgressBar *PB1 = nullptr;
+    RadioGroup *RG1 = nullptr;
+    PushButton *BtnHantei = nullptr;
+    PushButton *BtnNext = nullptr;
+    PushButton *BtnReset = nullptr;
+    PushButton *BtnClose = nullptr;
+    SoundCue MP1;
+    SoundCue MP2;
+    Timer Timer1;
+    Timer Timer2;
+
+private:
+    OrderList Junban;
+    Int8 Ichi;
+    qint32 Nokori = 0;
+    qint32 Goukei = 0;
+    qint32 SeikaiSu = 0;
+    qint32 GotouSu = 0;
+    qint32 SeitoBangou = 0;
+
+    std::mt19937 m_random;
+    // Set by Finish; the next showing opens the cues again.
+    bool m_cuesClosed = false;
+    std::optional<QString> m_cueFailure;
 };

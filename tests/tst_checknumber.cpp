@@ -1,0 +1,166 @@
+#include "checknumber.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+class TstCheckNumber : public QObject
+{
+    Q_OBJECT
+private slots:
+    void studentsDifferOnEveryDay();
+    void categoriesDifferForEveryStudent();
+    void alwaysTwoDigitsAtMost();
+    void message_data();
+    void message();
+    void toolTable();
+    void toolCheck_data();
+    void toolCheck();
+};
+
+void TstCheckNumber::studentsDifferOnEveryDay()
+{
+    for (int day = 1; day <= 31; ++day) {
+        for (int category = 0; category < 4; ++category) {
+            QSet<int> seen;
+            for (int student = 1; student <= 25; ++student)
+                seen.insert(checkNumber(day, student, category));
+            QVERIFY2(seen.size() == 25, qPrintable(QStringLiteral("day %1 category %2").arg(day).arg(category)));
+        }
+    }
+}
+
+void TstCheckNumber::categoriesDifferForEveryStudent()
+{
+    for (int day = 1; day <= 31; ++day) {
+        for (int student = 1; student <= 25; ++student) {
+            QSet<int> seen;
+            for (int category = 0; category < 4; ++category)
+                seen.insert(checkNumber(day, student, category));
+            QVERIFY2(seen.size() == 4, qPrintable(QStringLiteral("day %1 student %2").arg(day).arg(student)));
+        }
+    }
+}
+
+// A pupil with no registered letter keeps student number 0; the message must
+// still be made without a failure.
+void TstCheckNumber::alwaysTwoDigitsAtMost()
+{
+    for (int day = 0; day <= 32; ++day)
+        for (int student : {-5, 0, 1, 25, 26, 1000})
+            for (int category = -1; category <= 4; ++category) {
+                const int n = checkNumber(day, student, category);
+                QVERIFY(n >= 0 && n <= 99);
+            }
+}
+
+void TstCheckNumber::message_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("student");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("expected");
+    // 3 x 37 + 7 x 11 + 1 x 25 = 213
+    QTest::newRow("C, 7th, area") << 7 << 3 << 1 << QStringLiteral("0713");
+    // 25 x 37 + 31 x 11 + 3 x 25 = 1341
+    QTest::newRow("Y, 31st, weight of water") << 31 << 25 << 3 << QStringLiteral("3141");
+    // 8 x 37 + 11 = 307: one digit after the day, no leading zero
+    QTest::newRow("H, 1st, weight and length") << 1 << 8 << 0 << QStringLiteral("017");
+    // 22 x 37 + 11 + 75 = 900
+    QTest::newRow("V, 1st, weight of water: zero") << 1 << 22 << 3 << QStringLiteral("010");
+    QTest::newRow("A, 10th, volume") << 10 << 1 << 2 << QStringLiteral("1097");
+}
+
+void TstCheckNumber::message()
+{
+    QFETCH(int, day);
+    QFETCH(int, student);
+    QFETCH(int, category);
+    QFETCH(QString, expected);
+    QCOMPARE(completionMessage(day, student, category), expected);
+}
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(NORUMITO_CHECK_TOOL), args);
+    Run r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+void TstCheckNumber::toolTable()
+{
+    const Run r = runTool({QStringLiteral("2024-05-07")});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    for (int student = 1; student <= 25; ++student) {
+        const QString letter(QChar('A' + student - 1));
+        const auto row = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
+            return l.startsWith(letter + QLatin1Char(' '));
+        });
+        QVERIFY2(row != lines.end(), qPrintable(letter));
+        const QStringList cells = row->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList expected{letter};
+        for (int category = 0; category < 4; ++category)
+            expected << completionMessage(7, student, category);
+        QCOMPARE(cells, expected);
+    }
+    // The header names the categories in their order.
+    QVERIFY(r.out.contains(QStringLiteral("0 重さ長さ")));
+    QVERIFY(r.out.indexOf(QStringLiteral("1 面積")) > r.out.indexOf(QStringLiteral("0 重さ長さ")));
+    QVERIFY(r.out.indexOf(QStringLiteral("3 水の重さ")) > r.out.indexOf(QStringLiteral("2 体積")));
+}
+
+void TstCheckNumber::toolCheck_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+
+    auto row = [](const char *name, QStringList args, int status, const QString &says) {
+        QTest::newRow(name) << args << status << says;
+    };
+    row("right message", {"2024-05-07", "C", "1", "0713"}, 0, QStringLiteral("MATCH: 0713"));
+    row("category by name", {"2024-05-07", "C", "面積", "0713"}, 0, QStringLiteral("MATCH"));
+    row("slashes and lower case", {"2024/05/07", "c", "1", "0713"}, 0, QStringLiteral("一致"));
+    row("short message", {"2024-01-01", "V", "3", "010"}, 0, QStringLiteral("MATCH"));
+    row("another pupil's number", {"2024-05-07", "C", "1", "0750"}, 1, QStringLiteral("expected 0713"));
+    row("other category", {"2024-05-07", "C", "0", "0713"}, 1, QStringLiteral("NO MATCH"));
+    row("another day", {"2024-05-08", "C", "1", "0713"}, 1, QStringLiteral("正しくは 0824"));
+    row("leading zero added", {"2024-01-01", "V", "3", "0100"}, 1, QStringLiteral("expected 010"));
+    row("no arguments", {}, 2, QStringLiteral("usage:"));
+    row("too few", {"2024-05-07", "C"}, 2, QStringLiteral("usage:"));
+    row("not a date", {"2024-02-30"}, 2, QStringLiteral("not a date"));
+    row("letter Z", {"2024-05-07", "Z", "1", "0713"}, 2, QStringLiteral("not a student letter"));
+    row("category 4", {"2024-05-07", "C", "4", "0713"}, 2, QStringLiteral("not a category"));
+    row("message not digits", {"2024-05-07", "C", "1", "07x3"}, 2, QStringLiteral("3 or 4 digits"));
+}
+
+void TstCheckNumber::toolCheck()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    const Run r = runTool(args);
+    QCOMPARE(r.status, status);
+    QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
+}
+
+QTEST_GUILESS_MAIN(TstCheckNumber)
+#include "tst_checknumber.moc"

@@ -1,0 +1,94 @@
+#pragma once
+
+// The self-study window over the fake services, driven as a pupil drives it:
+// clicks on buttons, list items and category items.
+
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "bank.h"
+#include "platform/error.h"
+#include "shell/application.h"
+#include "support/fakes.h"
+
+#include <QListWidget>
+#include <QRadioButton>
+#include <QtTest>
+
+class JishuFixture
+{
+public:
+    // Starts the program with Data.txt holding `data` (after removing the
+    // named files from the working folder) and shows the self-study window.
+    explicit JishuFixture(const QByteArray &data = "C", const QStringList &missing = {})
+    {
+        fx.writeFile(QStringLiteral("Data.txt"), data);
+        for (const QString &name : missing)
+            fx.removeFile(name);
+        app.start();
+        w = app.F_Jishu.get();
+        w->showForm();
+    }
+
+    TestServices fx;
+    Application app{fx.services()};
+    TF_Jishu *w = nullptr;
+
+    int category() const { return w->RG1->itemIndex(); }
+    // The entry number of the prompt at the current position.
+    int entry() const { return w->orderAt(w->position()); }
+
+    static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void pick(QListWidget *list, int row)
+    {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void chooseCategory(int c)
+    {
+        QRadioButton *b = w->RG1->button(c);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+    void reset() { click(w->BtnReset); }
+    void next() { click(w->BtnNext); }
+    void judge() { click(w->BtnHantei); }
+
+    // Picks the multipliers of the open prompt, right or wrong. Only one list
+    // ever shows a multiplier other than "1".
+    void pickAnswer(bool correct)
+    {
+        const int left = bank::SeikaiLB1(category(), entry());
+        const int right = bank::SeikaiLB2(category(), entry());
+        if (correct) {
+            if (left != 0)
+                pick(w->LB1, left);
+            else if (right != 0)
+                pick(w->LB2, right);
+        } else if (left == 0) {
+            pick(w->LB1, 1);
+        } else {
+            pick(w->LB2, 1);
+        }
+    }
+    void answer(bool correct)
+    {
+        pickAnswer(correct);
+        judge();
+    }
+
+    // Times of the beeps from `from` (virtual ms) on.
+    QList<qint64> beepsFrom(qint64 from) const
+    {
+        QList<qint64> at;
+        for (const auto &e : fx.audio.events)
+            if (e.kind == RecordingAudio::Event::Beep && e.at >= from)
+                at << e.at;
+        return at;
+    }
+    int plays(const QString &file) const { return fx.audio.count(RecordingAudio::Event::Play, file); }
+
+    QStringList counters() const
+    {
+        return {w->LblMondaisu->text(), w->LblSeikai->text(), w->LblMachigai->text(),
+                w->LblSeikairitu->text(), w->LblNokoriJikan->text(), w->LblGoukeiJikan->text()};
+    }
+};

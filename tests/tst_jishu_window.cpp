@@ -1,0 +1,498 @@
+// The self-study window: layout, showing, the multiplier lists, the category
+// group, Finish and the sound cues.
+
+#include "tst_jishu_fixture.h"
+
+#include <QAccessible>
+#include <QProgressBar>
+
+class TstJishuWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void geometry_data();
+    void geometry();
+    void fonts_data();
+    void fonts();
+    void windowAndPanel();
+    void tabOrder();
+    void firstShowing();
+    void listsExcludeEachOther_data();
+    void listsExcludeEachOther();
+    void pickFocusesJudgeOnlyWithPromptOpen_data();
+    void pickFocusesJudgeOnlyWithPromptOpen();
+    void programSelectionIsNoPick();
+    void categoryChangeWhileReady();
+    void finishDuringCountdown();
+    void finishMidTestThenShowAgain();
+    void closeRequestEndsTheVisit();
+    void missingCueFile();
+    void missingIdentityFile();
+};
+
+void TstJishuWindow::geometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("rect");
+    const QString form = QStringLiteral("F_Jishu");
+    const QString panel = QStringLiteral("Panel4");
+    auto row = [](const char *name, const QString &parent, int l, int t, int w, int h) {
+        QTest::newRow(name) << QString::fromLatin1(name) << parent << QRect(l, t, w, h);
+    };
+    row("ST1", form, 8, 8, 457, 129);
+    row("ST3", form, 8, 144, 457, 65);
+    row("Panel4", form, 472, 8, 153, 201);
+    row("LB1", form, 8, 216, 105, 145);
+    row("Label7", form, 120, 272, 33, 41);
+    row("LB2", form, 160, 216, 105, 145);
+    row("ST2", form, 280, 216, 81, 81);
+    row("PB1", form, 368, 216, 257, 24);
+    row("RG1", form, 368, 240, 257, 57);
+    row("BtnHantei", form, 280, 304, 81, 57);
+    row("BtnNext", form, 368, 304, 81, 57);
+    row("BtnReset", form, 456, 304, 81, 57);
+    row("BtnClose", form, 544, 304, 81, 57);
+    const char *titles[] = {"Label4", "Label1", "Label2", "Label3", "Label5", "Label6"};
+    const char *boxes[] = {"Panel8", "Panel5", "Panel6", "Panel7", "Panel9", "Panel1"};
+    const char *values[] = {"LblMondaisu", "LblSeikai", "LblMachigai", "LblSeikairitu", "LblNokoriJikan", "LblGoukeiJikan"};
+    for (int i = 0; i < 6; ++i) {
+        row(titles[i], panel, 8, 16 + 32 * i, 64, 16);
+        row(boxes[i], panel, 76, 8 + 32 * i, 45, 25);
+        row(values[i], QString::fromLatin1(boxes[i]), 4, 4, 37, i == 0 ? 17 : 16);
+    }
+    row("Label11", panel, 128, 112, 16, 16);
+    row("Label12", panel, 127, 144, 16, 16);
+    row("Label9", panel, 127, 176, 16, 16);
+}
+
+void TstJishuWindow::geometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, rect);
+    JishuFixture f;
+    auto *control = f.w->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), rect);
+}
+
+void TstJishuWindow::fonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("text");
+    const QString times = fontname::timesNewRoman;
+    const QString pGothic = fontname::msPGothic;
+    const QString gothic = fontname::msGothic;
+    auto row = [](const char *name, const QString &family, int px, bool bold, bool italic, const QString &text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << family << px << bold << italic << text;
+    };
+    row("ST1", times, 101, true, true, {});
+    row("ST3", times, 56, true, true, {});
+    row("ST2", pGothic, 80, false, false, QStringLiteral("C"));
+    row("LB1", pGothic, 23, true, false, {});
+    row("LB2", pGothic, 23, true, false, {});
+    row("Label7", pGothic, 32, true, false, QStringLiteral("⇒"));
+    row("RG1", pGothic, 16, true, false, {});
+    row("BtnHantei", pGothic, 16, true, false, QStringLiteral("判定"));
+    row("BtnNext", pGothic, 16, true, false, QStringLiteral("次"));
+    row("BtnReset", pGothic, 16, true, false, QStringLiteral("リセット"));
+    row("BtnClose", pGothic, 16, true, false, QStringLiteral("終了"));
+    row("Label4", gothic, 16, false, false, QStringLiteral("問 題 数"));
+    row("Label1", gothic, 16, false, false, QStringLiteral("正 解 数"));
+    row("Label2", gothic, 16, false, false, QStringLiteral("誤 答 数"));
+    row("Label3", gothic, 16, false, false, QStringLiteral("正 解 率"));
+    row("Label5", gothic, 16, false, false, QStringLiteral("残り時間"));
+    row("Label6", gothic, 16, false, false, QStringLiteral("合計時間"));
+    row("Label11", gothic, 16, false, false, QStringLiteral("％"));
+    row("Label12", gothic, 16, false, false, QStringLiteral("秒"));
+    row("Label9", gothic, 16, false, false, QStringLiteral("秒"));
+    row("LblMondaisu", pGothic, 16, true, false, QStringLiteral("0"));
+    row("LblGoukeiJikan", pGothic, 16, true, false, QStringLiteral("0"));
+}
+
+void TstJishuWindow::fonts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, text);
+    JishuFixture f;
+    auto *control = f.w->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->font().family(), family);
+    QCOMPARE(control->font().pixelSize(), pixels);
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().italic(), italic);
+    if (auto *label = qobject_cast<QLabel *>(control); label && !text.isNull())
+        QCOMPARE(label->text(), text);
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        QCOMPARE(button->text(), text);
+}
+
+void TstJishuWindow::windowAndPanel()
+{
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    QCOMPARE(w->windowTitle(), QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"));
+    QCOMPARE(w->size(), QSize(632, 373));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(w->windowFlags() & Qt::WindowSystemMenuHint));
+
+    QVERIFY(w->Panel4->autoFillBackground());
+    QCOMPARE(w->Panel4->palette().color(QPalette::Window), QColor(0, 0, 0x80));
+    QCOMPARE(w->Label4->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(w->LblSeikai->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(w->LblSeikai->alignment() & Qt::AlignRight);
+
+    // Each value label is announced by its title.
+    const QList<QPair<QLabel *, QString>> named = {
+        {w->LblMondaisu, QStringLiteral("問 題 数")},  {w->LblSeikai, QStringLiteral("正 解 数")},
+        {w->LblMachigai, QStringLiteral("誤 答 数")},  {w->LblSeikairitu, QStringLiteral("正 解 率")},
+        {w->LblNokoriJikan, QStringLiteral("残り時間")}, {w->LblGoukeiJikan, QStringLiteral("合計時間")}};
+    for (const auto &[label, title] : named)
+        QCOMPARE(label->accessibleName(), title);
+
+    for (QListWidget *list : {static_cast<QListWidget *>(w->LB1), static_cast<QListWidget *>(w->LB2)}) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) {
+            items << list->item(i)->text();
+            QCOMPARE(list->visualItemRect(list->item(i)).height(), 23);
+        }
+        QCOMPARE(items, bank::multipliers());
+        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+        // All six items are in view without scrolling.
+        QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(5))));
+    }
+    QStringList categories;
+    for (int i = 0; i < w->RG1->count(); ++i)
+        categories << w->RG1->button(i)->text();
+    QCOMPARE(categories, bank::categoryNames());
+    // Two columns, filled column by column.
+    QCOMPARE(w->RG1->button(1)->x(), w->RG1->button(0)->x());
+    QVERIFY(w->RG1->button(2)->x() > w->RG1->button(0)->x());
+    QCOMPARE(w->PB1->maximum(), 100);
+    QVERIFY(!w->PB1->isTextVisible());
+}
+
+void TstJishuWindow::tabOrder()
+{
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    // With every control enabled, Tab visits them in the window's order.
+    for (QWidget *c : {static_cast<QWidget *>(w->BtnNext), static_cast<QWidget *>(w->BtnHantei)})
+        c->setEnabled(true);
+    QCOMPARE(w->focusWidget(), w->RG1->button(0));
+    const QList<QWidget *> expected = {w->BtnNext, w->LB1, w->LB2, w->BtnHantei, w->BtnReset, w->BtnClose, w->RG1->button(0)};
+    QList<QWidget *> visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+        visited << w->focusWidget();
+    }
+    QCOMPARE(visited, expected);
+    // Static texts, the panel and the progress bar take no focus.
+    for (QWidget *c : {static_cast<QWidget *>(w->ST1), static_cast<QWidget *>(w->ST2), static_cast<QWidget *>(w->ST3),
+                       static_cast<QWidget *>(w->Panel4), static_cast<QWidget *>(w->PB1)})
+        QVERIFY(!(c->focusPolicy() & Qt::TabFocus));
+}
+
+void TstJishuWindow::firstShowing()
+{
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->ST2->text(), QStringLiteral("C"));
+    QCOMPARE(w->ST1->text(), QString());
+    QCOMPARE(w->ST3->text(), QString());
+    QCOMPARE(f.counters(), QStringList(6, QStringLiteral("0")));
+    QCOMPARE(w->PB1->value(), 0);
+    QCOMPARE(w->LB1->currentRow(), 0);
+    QCOMPARE(w->LB2->currentRow(), 0);
+    QCOMPARE(w->LB1->selectedItems().size(), 1);
+    QCOMPARE(w->RG1->itemIndex(), 0);
+    QVERIFY(!w->BtnHantei->isEnabled());
+    QVERIFY(!w->BtnNext->isEnabled());
+    QVERIFY(w->BtnReset->isEnabled());
+    QVERIFY(w->BtnClose->isEnabled());
+    QCOMPARE(w->focusWidget(), w->RG1->button(0));
+    QCOMPARE(f.fx.dialogs.boxes.size(), size_t(0));
+    QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP1.wav")));
+    QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
+
+    // Reset takes the letter out of the mark box.
+    f.reset();
+    QCOMPARE(w->ST2->text(), QString());
+}
+
+void TstJishuWindow::listsExcludeEachOther_data()
+{
+    QTest::addColumn<bool>("keyboard");
+    QTest::addColumn<int>("firstList"); // 1 or 2
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("secondList");
+    QTest::addColumn<int>("secondRow");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    for (bool keyboard : {false, true}) {
+        const QByteArray how = keyboard ? " (keyboard)" : " (mouse)";
+        QTest::newRow("1000 on the left sets the right back to 1" + how) << keyboard << 2 << 1 << 1 << 3 << 3 << 0;
+        QTest::newRow("1 on the left leaves the right" + how) << keyboard << 2 << 1 << 1 << 0 << 0 << 1;
+        QTest::newRow("100 on the right sets the left back to 1" + how) << keyboard << 1 << 4 << 2 << 2 << 0 << 2;
+        QTest::newRow("1 on the right leaves the left" + how) << keyboard << 1 << 4 << 2 << 0 << 4 << 0;
+    }
+}
+
+void TstJishuWindow::listsExcludeEachOther()
+{
+    QFETCH(bool, keyboard);
+    QFETCH(int, firstList);
+    QFETCH(int, firstRow);
+    QFETCH(int, secondList);
+    QFETCH(int, secondRow);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    JishuFixture f;
+    auto list = [&](int n) -> QListWidget * { return n == 1 ? f.w->LB1 : f.w->LB2; };
+    auto choose = [&](int n, int row) {
+        QListWidget *l = list(n);
+        if (!keyboard) {
+            JishuFixture::pick(l, row);
+            return;
+        }
+        l->setFocus();
+        // Home, then Down as often as needed: each key is a pick of its own.
+        QTest::keyClick(l, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(l, Qt::Key_Down);
+    };
+    choose(firstList, firstRow);
+    choose(secondList, secondRow);
+    QCOMPARE(f.w->LB1->currentRow(), left);
+    QCOMPARE(f.w->LB2->currentRow(), right);
+    QCOMPARE(f.w->LB1->selectedItems().size(), 1);
+    QCOMPARE(f.w->LB2->selectedItems().size(), 1);
+}
+
+void TstJishuWindow::pickFocusesJudgeOnlyWithPromptOpen_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("keyboard");
+    QTest::addColumn<bool>("toJudge");
+    for (bool keyboard : {false, true}) {
+        const QByteArray how = keyboard ? " (keyboard)" : " (mouse)";
+        QTest::newRow("idle" + how) << QStringLiteral("idle") << keyboard << false;
+        QTest::newRow("ready for Next" + how) << QStringLiteral("ready") << keyboard << false;
+        QTest::newRow("prompt open" + how) << QStringLiteral("prompt") << keyboard << true;
+        QTest::newRow("after a judgement" + how) << QStringLiteral("judged") << keyboard << false;
+        QTest::newRow("memorise pause" + how) << QStringLiteral("pause") << keyboard << false;
+    }
+}
+
+void TstJishuWindow::pickFocusesJudgeOnlyWithPromptOpen()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, keyboard);
+    QFETCH(bool, toJudge);
+    JishuFixture f;
+    if (state != QLatin1String("idle"))
+        f.reset();
+    if (state == QLatin1String("prompt") || state == QLatin1String("judged") || state == QLatin1String("pause"))
+        f.next();
+    if (state == QLatin1String("judged"))
+        f.answer(true);
+    if (state == QLatin1String("pause"))
+        f.answer(false);
+
+    if (keyboard) {
+        f.w->LB2->setFocus();
+        QTest::keyClick(f.w->LB2, Qt::Key_Home);
+        QTest::keyClick(f.w->LB2, Qt::Key_Down);
+    } else {
+        JishuFixture::pick(f.w->LB2, 1);
+    }
+    QCOMPARE(f.w->LB2->currentRow(), 1);
+    QCOMPARE(f.w->focusWidget(), toJudge ? static_cast<QWidget *>(f.w->BtnHantei) : static_cast<QWidget *>(f.w->LB2));
+}
+
+// Next sets both lists back to "1": that is no pick of the pupil's, so the
+// focus does not go to Judge and the window is left without a focused control.
+void TstJishuWindow::programSelectionIsNoPick()
+{
+    JishuFixture f;
+    f.reset();
+    f.next();
+    f.answer(true);
+    JishuFixture::pick(f.w->LB1, 5);
+    JishuFixture::pick(f.w->LB2, 4);
+    QCOMPARE(f.w->LB1->currentRow(), 0);
+    f.w->BtnNext->setFocus();
+    f.next();
+    QCOMPARE(f.w->LB2->currentRow(), 0);
+    QVERIFY(f.w->BtnHantei->isEnabled());
+    QCOMPARE(f.w->focusWidget(), nullptr);
+}
+
+void TstJishuWindow::categoryChangeWhileReady()
+{
+    JishuFixture f;
+    f.reset();
+    QVERIFY(f.w->BtnNext->isEnabled());
+    f.chooseCategory(2);
+    QCOMPARE(f.category(), 2);
+    QVERIFY(!f.w->BtnNext->isEnabled());
+    QVERIFY(!f.w->BtnHantei->isEnabled());
+    QVERIFY(!f.w->BtnReset->isEnabled());
+    QCOMPARE(f.w->Timer1.interval(), 0);
+    QCOMPARE(f.w->Timer2.interval(), 0);
+    // Only Finish leads on; the next showing enables Reset again and keeps the category.
+    f.click(f.w->BtnClose);
+    f.w->showForm();
+    QVERIFY(f.w->BtnReset->isEnabled());
+    QCOMPARE(f.category(), 2);
+}
+
+void TstJishuWindow::finishDuringCountdown()
+{
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    f.reset();
+    f.next();
+    const QString prompt = w->ST1->text();
+    f.fx.clock.advance(3000);
+    f.click(w->BtnClose);
+    QVERIFY(!w->isVisible());
+    QVERIFY(f.app.F_Main->isVisible());
+    QCOMPARE(w->Timer1.interval(), 0);
+    QCOMPARE(w->Timer2.interval(), 0);
+    QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP1.wav")));
+    QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
+    f.fx.clock.advance(20000);
+    QCOMPARE(w->ST1->text(), prompt);
+    QCOMPARE(w->LblNokoriJikan->text(), QStringLiteral("4"));
+    QCOMPARE(f.plays(QStringLiteral("MP2.wav")), 0);
+    QCOMPARE(f.fx.dialogs.boxes.size(), size_t(0));
+
+    // Shown again: idle, cues open again, and a correct answer sounds.
+    f.app.F_Main->hideForm();
+    w->showForm();
+    QCOMPARE(f.counters(), QStringList(6, QStringLiteral("0")));
+    QVERIFY(w->BtnReset->isEnabled());
+    QCOMPARE(w->ST1->text(), QString());
+    QCOMPARE(f.fx.audio.count(RecordingAudio::Event::Open, QStringLiteral("MP1.wav")), 2);
+    f.reset();
+    f.next();
+    f.answer(true);
+    QCOMPARE(w->ST2->text(), QStringLiteral("○"));
+    QCOMPARE(f.fx.audio.played(), QStringList{QStringLiteral("MP1.wav")});
+    QCOMPARE(f.fx.dialogs.errors(), QStringList());
+}
+
+void TstJishuWindow::finishMidTestThenShowAgain()
+{
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    f.chooseCategory(1);
+    f.reset();
+    f.next();
+    f.answer(true);
+    f.next();
+    JishuFixture::pick(w->LB1, 2);
+    f.click(w->BtnClose);
+    w->showForm();
+    QCOMPARE(f.category(), 1);
+    QCOMPARE(w->LB1->currentRow(), 0);
+    QCOMPARE(w->LB2->currentRow(), 0);
+    QCOMPARE(w->ST2->text(), QStringLiteral("C"));
+    QCOMPARE(w->PB1->value(), 0);
+    QCOMPARE(w->PB1->maximum(), 14);
+    QCOMPARE(w->position(), 0);
+    f.reset();
+    f.next();
+    QCOMPARE(w->position(), 1);
+    QCOMPARE(w->ST1->text(), bank::Mondai(1, w->orderAt(1)));
+}
+
+// The window has no close box, but a close request from the window system
+// must not leave it hidden with its countdown running and nothing on screen.
+void TstJishuWindow::closeRequestEndsTheVisit()
+{
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    f.app.F_Main->hideForm();
+    f.reset();
+    f.next();
+    f.fx.clock.advance(2000);
+    w->closeForm();
+    QVERIFY(!w->isVisible());
+    QVERIFY(f.app.F_Main->isVisible());
+    QCOMPARE(w->Timer1.interval(), 0);
+    QCOMPARE(w->Timer2.interval(), 0);
+    QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP1.wav")));
+    f.fx.clock.advance(20000);
+    QCOMPARE(f.fx.dialogs.boxes.size(), size_t(0));
+    QVERIFY(!f.fx.exitStatus.has_value());
+    // The next showing opens the cues again.
+    w->showForm();
+    QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
+}
+
+void TstJishuWindow::missingCueFile()
+{
+    JishuFixture f("C", {QStringLiteral("MP1.wav")});
+    TF_Jishu *w = f.w;
+    const QString noDevice = errorBoxText(errtext::noDevice);
+    // Start-up reported the failed opening; neither cue is open.
+    QCOMPARE(f.fx.dialogs.errors().size(), 1);
+    QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
+    // The showing still reached the idle state.
+    QVERIFY(w->BtnReset->isEnabled());
+    QCOMPARE(w->ST2->text(), QStringLiteral("C"));
+    QCOMPARE(f.counters(), QStringList(6, QStringLiteral("0")));
+
+    f.reset();
+    f.next();
+    f.answer(true);
+    QCOMPARE(f.fx.dialogs.errors().size(), 2);
+    QCOMPARE(f.fx.dialogs.errors().last(), noDevice);
+    QVERIFY(w->BtnNext->isEnabled());
+
+    f.next();
+    f.answer(false);
+    QCOMPARE(f.fx.dialogs.errors().size(), 3);
+    QCOMPARE(f.fx.dialogs.errors().last(), noDevice);
+    QCOMPARE(f.fx.dialogs.messages(), QStringList{QStringLiteral("10秒間覚えてください")});
+
+    // Each showing after Finish reports the failed opening again.
+    f.click(w->BtnClose);
+    w->showForm();
+    QCOMPARE(f.fx.dialogs.errors().size(), 4);
+    QCOMPARE(f.fx.dialogs.errors().last(), f.fx.dialogs.errors().first());
+    QVERIFY(w->BtnReset->isEnabled());
+    QCOMPARE(w->ST2->text(), QStringLiteral("C"));
+}
+
+void TstJishuWindow::missingIdentityFile()
+{
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    f.reset();
+    f.click(w->BtnClose);
+    f.fx.removeFile(QStringLiteral("Data.txt"));
+    w->showForm();
+    QCOMPARE(f.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙが見つかりません.")});
+    QVERIFY(w->isVisible());
+    // The rest of the showing was skipped: the window is as it was hidden.
+    QVERIFY(!w->BtnReset->isEnabled());
+    QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP1.wav")));
+}
+
+QTEST_MAIN(TstJishuWindow)
+#include "tst_jishu_window.moc"

@@ -1,0 +1,185 @@
+// norumito-check: the teacher's tool for the completion message that a pupil
+// sees after clearing a self-study test with no miss.
+//
+//   norumito-check DATE                           the table of expected messages
+//   norumito-check DATE LETTER CATEGORY MESSAGE   checks one message
+//
+// Exit status: 0 table printed or message matches, 1 message does not match,
+// 2 wrong arguments.
+
+#include "bank.h"
+#include "checknumber.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+namespace {
+
+constexpr int exitMismatch = 1;
+constexpr int exitUsage = 2;
+
+const char *const englishCategory[] = {"weight and length", "area", "volume", "weight of water"};
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usage(const QString &problem)
+{
+    if (!problem.isEmpty())
+        err() << "norumito-check: " << problem << "\n\n";
+    err() << "usage:\n"
+             "  norumito-check DATE\n"
+             "      prints the expected completion message of every student letter A..Y\n"
+             "      in every category for that date\n"
+             "      その日の完了メッセージの一覧（生徒 A～Y、分野ごと）を表示します\n"
+             "  norumito-check DATE LETTER CATEGORY MESSAGE\n"
+             "      checks the completion message one pupil showed\n"
+             "      生徒が見せた完了メッセージが正しいか確かめます\n"
+             "\n"
+             "  DATE      the day of the test: 2024-05-07 or 2024/05/07\n"
+             "  LETTER    the student letter, A to Y\n"
+             "  CATEGORY  0 重さ長さ, 1 面積, 2 体積, 3 水の重さ (the number or the name)\n"
+             "  MESSAGE   the digits of the message, e.g. 0713\n"
+             "\n"
+             "example: norumito-check 2024-05-07 C 1 0713\n";
+    err().flush();
+    return exitUsage;
+}
+
+std::optional<QDate> parseDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+// 1..25 for "A".."Y" (lower case accepted: the teacher types it).
+int parseLetter(const QString &text)
+{
+    if (text.size() != 1)
+        return 0;
+    const QChar c = text.at(0).toUpper();
+    if (c < QLatin1Char('A') || c > QLatin1Char('Y'))
+        return 0;
+    return c.unicode() - 'A' + 1;
+}
+
+int parseCategory(const QString &text)
+{
+    const QStringList &names = bank::categoryNames();
+    for (int c = 0; c < names.size(); ++c)
+        if (text == QString::number(c) || text == names.at(c))
+            return c;
+    return -1;
+}
+
+// Columns in a terminal: CJK characters take two.
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() < 0x1100 ? 1 : 2;
+    return width;
+}
+
+QString padded(const QString &text, int width)
+{
+    return text + QString(qMax(0, width - displayWidth(text)), QLatin1Char(' '));
+}
+
+void printTable(const QDate &date)
+{
+    const QStringList &names = bank::categoryNames();
+    const int column = 14;
+    out() << "Completion messages for " << date.toString(Qt::ISODate) << " / "
+          << date.toString(Qt::ISODate) << " の完了メッセージ\n\n";
+    out() << padded(QStringLiteral("生徒"), 8);
+    for (int c = 0; c < names.size(); ++c) {
+        const QString title = QStringLiteral("%1 %2").arg(c).arg(names.at(c));
+        out() << (c + 1 < names.size() ? padded(title, column) : title);
+    }
+    out() << "\n";
+    for (int student = 1; student <= 25; ++student) {
+        out() << padded(QString(QChar('A' + student - 1)), 8);
+        for (int c = 0; c < names.size(); ++c) {
+            const QString message = completionMessage(date.day(), student, c);
+            out() << (c + 1 < names.size() ? padded(message, column) : message);
+        }
+        out() << "\n";
+    }
+    out() << "\nA pupil who cleared a category with no miss shows the message in that row and column.\n"
+             "間違いなしで合格した生徒は、その行と列のメッセージを見せます。\n";
+    out().flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    if (args.size() == 1 && (args.at(0) == QLatin1String("-h") || args.at(0) == QLatin1String("--help"))) {
+        usage({});
+        return 0;
+    }
+    if (args.size() != 1 && args.size() != 4)
+        return usage(QStringLiteral("give a date, or a date, a letter, a category and a message"));
+
+    const auto date = parseDate(args.at(0));
+    if (!date)
+        return usage(QStringLiteral("not a date: %1").arg(args.at(0)));
+
+    if (args.size() == 1) {
+        printTable(*date);
+        return 0;
+    }
+
+    const int student = parseLetter(args.at(1));
+    if (student == 0)
+        return usage(QStringLiteral("not a student letter A..Y: %1").arg(args.at(1)));
+    const int category = parseCategory(args.at(2));
+    if (category < 0)
+        return usage(QStringLiteral("not a category 0..3: %1").arg(args.at(2)));
+    const QString message = args.at(3).trimmed();
+    static const QRegularExpression digits(QStringLiteral("^\\d{3,4}$"));
+    if (!digits.match(message).hasMatch())
+        return usage(QStringLiteral("a completion message is 3 or 4 digits: %1").arg(args.at(3)));
+
+    const QString expected = completionMessage(date->day(), student, category);
+    const QString who = QStringLiteral("%1, %2 %3 (%4), %5")
+                            .arg(QChar('A' + student - 1))
+                            .arg(category)
+                            .arg(bank::categoryNames().at(category), QString::fromLatin1(englishCategory[category]),
+                                 date->toString(Qt::ISODate));
+    if (message == expected) {
+        out() << "MATCH: " << message << " is right for " << who << ".\n"
+              << "一致: " << message << " は正しい完了メッセージです。\n";
+        out().flush();
+        return 0;
+    }
+    out() << "NO MATCH: " << message << " is not right for " << who << "; expected " << expected << ".\n"
+          << "不一致: " << message << " は正しくありません。正しくは " << expected << " です。\n";
+    out().flush();
+    return exitMismatch;
+}
