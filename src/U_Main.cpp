@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QStyle>
 
 #include <optional>
@@ -72,6 +73,25 @@ protected:
     }
 };
 
+// The close button: its access key presses it at once (Qt would animate the
+// press and click only after a tenth of a second).
+class CloseButton : public PushButton
+{
+public:
+    using PushButton::PushButton;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) {
+            if (isEnabled())
+                click();
+            return true;
+        }
+        return PushButton::event(e);
+    }
+};
+
 } // namespace
 
 TF_Main::TF_Main(Application &app)
@@ -106,7 +126,7 @@ TF_Main::TF_Main(Application &app)
     place(RG1, 8, 296, 193, 65);
     RG1->setFont(buttonFont);
 
-    BitBtn1 = named(new PushButton(QStringLiteral("閉じる(&C)"), this), "BitBtn1");
+    BitBtn1 = named(new CloseButton(QStringLiteral("閉じる(&C)"), this), "BitBtn1");
     place(BitBtn1, 528, 304, 97, 57);
     BitBtn1->setFont(buttonFont);
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));

@@ -1,0 +1,160 @@
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "U_Toroku.h"
+#include "platform/error.h"
+#include "platform/soundcue.h"
+#include "shell/application.h"
+#include "support/fakes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void onlyTheMainWindowShows();
+    void closingTheMainWindowEndsTheProgram_data();
+    void closingTheMainWindowEndsTheProgram();
+    void soundFileThatCannotOpen_data();
+    void soundFileThatCannotOpen();
+};
+
+namespace {
+
+QList<QWidget *> visibleWindows()
+{
+    QList<QWidget *> list;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            list << w;
+    return list;
+}
+
+} // namespace
+
+void TstStartup::onlyTheMainWindowShows()
+{
+    TestServices fx;
+    Application app(fx.services());
+    app.start();
+    QVERIFY(app.F_Main && app.F_Jishu && app.F_Toroku);
+    QCOMPARE(visibleWindows(), QList<QWidget *>{app.F_Main.get()});
+    QVERIFY(app.F_Jishu->isHidden());
+    QVERIFY(app.F_Toroku->isHidden());
+    QVERIFY(fx.dialogs.boxes.empty());
+    QVERIFY(!fx.exitStatus);
+
+    QWidget *main = app.F_Main.get();
+    QCOMPARE(main->windowTitle(), QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"));
+    QCOMPARE(main->size(), QSize(632, 373));
+    QCOMPARE(main->minimumSize(), main->maximumSize());
+    const Qt::WindowFlags flags = main->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Placed before the window system adds its frame: off by at most the
+    // frame's width.
+    const QPointF offCentre = QRectF(main->frameGeometry()).center() - QRectF(screen).center();
+    const QSize frame = main->frameGeometry().size() - main->size();
+    QVERIFY2(qAbs(offCentre.x()) <= frame.width() / 2.0 + 0.5 && qAbs(offCentre.y()) <= frame.height() / 2.0 + 0.5,
+             qPrintable(QStringLiteral("%1, %2 off the centre").arg(offCentre.x()).arg(offCentre.y())));
+
+    // The three cues are open: the drill's and the self-study window's two.
+    QCOMPARE(fx.audio.openFiles(), (QStringList{QStringLiteral("MP0.wav"), QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
+}
+
+void TstStartup::closingTheMainWindowEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("midDrill");
+    for (const char *how : {"close button", "Alt+C", "close request"}) {
+        QTest::addRow("%s, idle", how) << QString::fromLatin1(how) << false;
+        QTest::addRow("%s, in the middle of a drill", how) << QString::fromLatin1(how) << true;
+    }
+}
+
+void TstStartup::closingTheMainWindowEndsTheProgram()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, midDrill);
+    TestServices fx;
+    Application app(fx.services());
+    app.start();
+    TF_Main *main = app.F_Main.get();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    auto *ST1 = main->findChild<QLabel *>(QStringLiteral("ST1"));
+    auto *BitBtn1 = main->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    QVERIFY(ST1 && BitBtn1);
+    if (midDrill) {
+        QTest::mouseClick(main->findChild<QPushButton *>(QStringLiteral("BtnReset")), Qt::LeftButton);
+        QTest::mouseClick(main->findChild<QPushButton *>(QStringLiteral("BtnNext")), Qt::LeftButton);
+        fx.clock.advance(4000);
+        QVERIFY(!ST1->text().isEmpty());
+    }
+    const QString prompt = ST1->text();
+    const auto beeps = fx.audio.beeps();
+
+    if (how == QLatin1String("close button"))
+        QTest::mouseClick(BitBtn1, Qt::LeftButton);
+    else if (how == QLatin1String("Alt+C"))
+        QTest::keyClick(main->windowHandle(), Qt::Key_C, Qt::AltModifier);
+    else
+        main->close(); // what the close box and Alt+F4 send
+
+    QCOMPARE(fx.exitStatus, std::optional<int>(0));
+    QVERIFY(app.ended());
+    QVERIFY(visibleWindows().isEmpty());
+    // No question and no step of the drill on the way out.
+    QVERIFY(fx.dialogs.boxes.empty());
+    QCOMPARE(fx.audio.beeps(), beeps);
+    QCOMPARE(ST1->text(), prompt);
+}
+
+void TstStartup::soundFileThatCannotOpen_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("missing") << QByteArray() << errorBoxText(mediatext::fileNotFound);
+    QTest::newRow("not a WAV file") << QByteArray("RIFF....AVI ") << errorBoxText(mediatext::badFile);
+}
+
+// The failure is reported while the main window is being created; start-up
+// goes on and the drill works without its sound.
+void TstStartup::soundFileThatCannotOpen()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, failure);
+    TestServices fx;
+    if (content.isEmpty())
+        fx.removeFile(QStringLiteral("MP0.wav"));
+    else
+        fx.writeFile(QStringLiteral("MP0.wav"), content);
+    Application app(fx.services());
+    bool jishuExistedWhileOpen = true;
+    fx.dialogs.whileNextBoxOpen([&](const Box &) { jishuExistedWhileOpen = app.F_Jishu != nullptr; });
+    app.start();
+
+    QCOMPARE(fx.dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(fx.dialogs.boxes.front().kind, Box::Error);
+    QCOMPARE(fx.dialogs.boxes.front().caption, QStringLiteral("ノルミト変換"));
+    QCOMPARE(fx.dialogs.boxes.front().text, failure);
+    QVERIFY(!jishuExistedWhileOpen);
+    QCOMPARE(visibleWindows(), QList<QWidget *>{app.F_Main.get()});
+    QVERIFY(app.F_Jishu && app.F_Toroku);
+    QCOMPARE(fx.audio.openFiles(), (QStringList{QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
+    QCOMPARE(fx.clock.runningTimers(), 0);
+
+    TF_Main *main = app.F_Main.get();
+    QTest::mouseClick(main->findChild<QPushButton *>(QStringLiteral("BtnReset")), Qt::LeftButton);
+    QTest::mouseClick(main->findChild<QPushButton *>(QStringLiteral("BtnNext")), Qt::LeftButton);
+    QVERIFY(!main->findChild<QLabel *>(QStringLiteral("ST1"))->text().isEmpty());
+}
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"
