@@ -157,6 +157,11 @@ TF_Main::TF_Main(Application &app)
     place(BtnJishu, 424, 304, 97, 57);
     BtnJishu->setFont(buttonFont);
 
+    // A framed QLabel indents top-aligned text by half an "x" of its font,
+    // which pushes the big prompt a quarter of its height down and cuts it off.
+    for (StaticText *st : {ST1, ST2, ST3})
+        st->setIndent(0);
+
     setTabStops({UD1, RG1, BtnReset, BtnNext, BtnJishu, BitBtn1});
 
     connect(UD1, &QScrollBar::valueChanged, this, guarded(this, &TF_Main::UD1Change));

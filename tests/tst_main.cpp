@@ -109,6 +109,7 @@ private slots:
     void layout_data();
     void layout();
     void tabOrder();
+    void textsStayInsideTheirBoxes();
     void lengthScrollBar_data();
     void lengthScrollBar();
     void timeUp_data();
@@ -213,6 +214,47 @@ void TstMain::layout()
         QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(control->focusPolicy(), Qt::NoFocus);
     }
+}
+
+// The first and last rows of a control's inside that hold dark pixels.
+std::pair<int, int> inkRows(QWidget *control)
+{
+    const QImage image = control->grab().toImage();
+    const QRect inside = control->contentsRect();
+    int first = -1;
+    int last = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+// Tall glyphs and descenders are drawn whole: the text starts at the top of
+// the box, not pushed down out of it.
+void TstMain::textsStayInsideTheirBoxes()
+{
+    Drill d;
+    d.reset();
+    for (int i = 0; i < 20 && !d.ST1->text().contains(QLatin1Char('g')); ++i) {
+        d.advance(1000);
+        d.next();
+    }
+    QVERIFY(d.ST1->text().contains(QLatin1Char('g')));
+    auto check = [](QLabel *box) {
+        const auto [first, last] = inkRows(box);
+        const QRect inside = box->contentsRect();
+        return first > inside.top() && last >= 0 && last < inside.bottom() - 1;
+    };
+    QVERIFY2(check(d.ST1), qPrintable(d.ST1->text()));
+    QVERIFY(check(d.ST2));
+    d.advance(10000);
+    QVERIFY(d.ST3->text().contains(QLatin1Char('g')));
+    QVERIFY2(check(d.ST3), qPrintable(d.ST3->text()));
 }
 
 // Tab goes UD1, the category group, リセット, (次 while enabled), 自習, 閉じる.
