@@ -11,9 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QScrollBar>
-#include <QShortcutEvent>
 #include <QStyle>
 
 #include <optional>
@@ -30,67 +28,6 @@ T *named(T *control, const char *name)
     control->setObjectName(QString::fromLatin1(name));
     return control;
 }
-
-// A scroll bar that the arrow and page keys move as on the pupils' desktop:
-// left, up and Page Up towards the minimum, right, down and Page Down towards
-// the maximum (Qt's scroll bar turns some of them round).
-class KeyScrollBar : public QScrollBar
-{
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        SliderAction action = SliderNoAction;
-        switch (e->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            action = SliderSingleStepSub;
-            break;
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            action = SliderSingleStepAdd;
-            break;
-        case Qt::Key_PageUp:
-            action = SliderPageStepSub;
-            break;
-        case Qt::Key_PageDown:
-            action = SliderPageStepAdd;
-            break;
-        case Qt::Key_Home:
-            action = SliderToMinimum;
-            break;
-        case Qt::Key_End:
-            action = SliderToMaximum;
-            break;
-        default:
-            QScrollBar::keyPressEvent(e);
-            return;
-        }
-        e->accept();
-        triggerAction(action);
-    }
-};
-
-// The close button: its access key presses it at once (Qt would animate the
-// press and click only after a tenth of a second).
-class CloseButton : public PushButton
-{
-public:
-    using PushButton::PushButton;
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) {
-            if (isEnabled())
-                click();
-            return true;
-        }
-        return PushButton::event(e);
-    }
-};
 
 } // namespace
 
@@ -126,7 +63,7 @@ TF_Main::TF_Main(Application &app)
     place(RG1, 8, 296, 193, 65);
     RG1->setFont(buttonFont);
 
-    BitBtn1 = named(new CloseButton(QStringLiteral("閉じる(&C)"), this), "BitBtn1");
+    BitBtn1 = named(new PushButton(QStringLiteral("閉じる(&C)"), this), "BitBtn1");
     place(BitBtn1, 528, 304, 97, 57);
     BitBtn1->setFont(buttonFont);
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -144,23 +81,16 @@ TF_Main::TF_Main(Application &app)
     place(ST3, 0, 168, 633, 89);
     ST3->setFont(makeFont(fontname::timesNewRoman, 75, true, true));
 
-    UD1 = named(new KeyScrollBar(Qt::Horizontal, this), "UD1");
+    UD1 = named(new ScrollBar(Qt::Horizontal, this), "UD1");
     place(UD1, 112, 264, 89, 33);
     UD1->setRange(10, 80);
     UD1->setValue(20);
     UD1->setSingleStep(1);
     UD1->setPageStep(1);
-    // A scroll bar takes no focus in Qt by default; this one is a tab stop.
-    UD1->setFocusPolicy(Qt::StrongFocus);
 
     BtnJishu = named(new PushButton(QStringLiteral("自習"), this), "BtnJishu");
     place(BtnJishu, 424, 304, 97, 57);
     BtnJishu->setFont(buttonFont);
-
-    // A framed QLabel indents top-aligned text by half an "x" of its font,
-    // which pushes the big prompt a quarter of its height down and cuts it off.
-    for (StaticText *st : {ST1, ST2, ST3})
-        st->setIndent(0);
 
     setTabStops({UD1, RG1, BtnReset, BtnNext, BtnJishu, BitBtn1});
 

@@ -17,16 +17,13 @@ TF_Toroku::TF_Toroku(Application &app)
     ST1->setFont(makeFont(fontname::msPGothic, 80));
     ST1->setText(QStringLiteral("A"));
 
-    SB1 = new QScrollBar(Qt::Horizontal, this);
+    SB1 = new ScrollBar(Qt::Horizontal, this);
     SB1->setObjectName(QStringLiteral("SB1"));
     place(SB1, 96, 8, 41, 81);
     SB1->setRange(1, 25);
     SB1->setValue(1);
     SB1->setSingleStep(1);
     SB1->setPageStep(1);
-    // Qt inverts the arrow keys of scroll bars; Right must step towards "Y".
-    SB1->setInvertedControls(false);
-    SB1->setFocusPolicy(Qt::StrongFocus);
     SB1->setAccessibleName(QStringLiteral("生徒番号"));
 
     Btn1 = new PushButton(QStringLiteral("登録"), this);

@@ -17,7 +17,7 @@ public:
     void Btn1Click();
 
     StaticText *ST1;
-    QScrollBar *SB1;
+    ScrollBar *SB1;
     PushButton *Btn1;
 
 protected:

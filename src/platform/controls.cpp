@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QShortcutEvent>
 
 void installFontSubstitutions()
 {
@@ -45,6 +46,9 @@ StaticText::StaticText(QWidget *parent) : QLabel(parent)
     setPalette(pal);
     setFocusPolicy(Qt::NoFocus);
     setTextFormat(Qt::PlainText);
+    // A framed QLabel indents top-aligned text by half an "x" of its font,
+    // which would push a big prompt a quarter of its height down and cut it off.
+    setIndent(0);
 }
 
 PushButton::PushButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
@@ -64,6 +68,68 @@ void PushButton::keyPressEvent(QKeyEvent *e)
     QPushButton::keyPressEvent(e);
 }
 
+bool PushButton::event(QEvent *e)
+{
+    if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) {
+        if (isEnabled())
+            click();
+        return true;
+    }
+    return QPushButton::event(e);
+}
+
+ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ScrollBar::keyPressEvent(QKeyEvent *e)
+{
+    SliderAction action = SliderNoAction;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        action = SliderSingleStepSub;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        action = SliderSingleStepAdd;
+        break;
+    case Qt::Key_PageUp:
+        action = SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        action = SliderPageStepAdd;
+        break;
+    case Qt::Key_Home:
+        action = SliderToMinimum;
+        break;
+    case Qt::Key_End:
+        action = SliderToMaximum;
+        break;
+    default:
+        QScrollBar::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    triggerAction(action);
+}
+
+namespace {
+
+// A radio item that takes a click anywhere in its box, not only on its circle
+// and text, as the items of a radio group do on Windows.
+class RadioItem : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
 RadioGroup::RadioGroup(const QStringList &items, int columns, QWidget *parent) : QGroupBox(parent)
 {
     setFlat(false);
@@ -72,7 +138,7 @@ RadioGroup::RadioGroup(const QStringList &items, int columns, QWidget *parent) :
     grid->setSpacing(0);
     const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
     for (int i = 0; i < items.size(); ++i) {
-        auto *b = new QRadioButton(items.at(i), this);
+        auto *b = new RadioItem(items.at(i), this);
         b->setObjectName(QStringLiteral("item%1").arg(i));
         m_group.addButton(b, i);
         m_buttons.push_back(b);

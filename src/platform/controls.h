@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStringList>
 
 #include <vector>
@@ -32,11 +33,26 @@ public:
     explicit StaticText(QWidget *parent);
 };
 
-// A push button that Enter and Space press while it has the focus.
+// A push button that Enter and Space press while it has the focus, and whose
+// access key ("&" in the caption) presses it at once (Qt would animate the
+// press and click only a tenth of a second later).
 class PushButton : public QPushButton
 {
 public:
     PushButton(const QString &caption, QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    bool event(QEvent *e) override;
+};
+
+// A scroll bar that the arrow and page keys move as on the pupils' desktop:
+// left, up and Page Up towards the minimum, right, down and Page Down towards
+// the maximum (Qt's scroll bar turns some of them round). It is a tab stop.
+class ScrollBar : public QScrollBar
+{
+public:
+    ScrollBar(Qt::Orientation orientation, QWidget *parent);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
