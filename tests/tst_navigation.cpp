@@ -1,0 +1,273 @@
+// The three windows joined: the routing of 自習 by the identity file, 登録 on
+// to the self-study window, 終了 back, and whole visits as a pupil makes them.
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "U_Toroku.h"
+#include "bank.h"
+#include "checknumber.h"
+#include "shell/application.h"
+#include "support/fakes.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+struct Program
+{
+    explicit Program(std::optional<QByteArray> data)
+    {
+        if (data)
+            fx.writeFile(QStringLiteral("Data.txt"), *data);
+        app.start();
+        activate(main());
+    }
+    static void activate(QWidget &w) { QApplication::setActiveWindow(&w); }
+
+    TF_Main &main() { return *app.F_Main; }
+    TF_Jishu &jishu() { return *app.F_Jishu; }
+    TF_Toroku &toroku() { return *app.F_Toroku; }
+    QByteArray data() const { return fx.readFile(QStringLiteral("Data.txt")); }
+
+    // Which windows are on screen, e.g. "main", "jishu", "" for none.
+    QString visible()
+    {
+        QStringList names;
+        if (main().isVisible())
+            names << "main";
+        if (toroku().isVisible())
+            names << "toroku";
+        if (jishu().isVisible())
+            names << "jishu";
+        return names.join(',');
+    }
+
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    void pick(QListWidget *list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    // Answers the prompt on show in the self-study window correctly.
+    void answerCorrectly()
+    {
+        const int category = jishu().RG1->itemIndex();
+        const int entry = jishu().orderAt(jishu().position());
+        const int left = bank::SeikaiLB1(category, entry);
+        const int right = bank::SeikaiLB2(category, entry);
+        if (left != 0)
+            pick(jishu().LB1, left);
+        if (right != 0)
+            pick(jishu().LB2, right);
+        click(jishu().BtnHantei);
+    }
+
+    TestServices fx;
+    Application app{fx.services()};
+};
+
+} // namespace
+
+class TstNavigation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void typicalUse();
+    void routing_data();
+    void routing();
+    void missingFileLeavesDrillRunning();
+    void selfStudyDuringDrillPrompt();
+    void finishBringsMainBackAsLeft();
+    void neverWithoutWindow();
+};
+
+// The pupil's first day, from start to "CLEAR!" in the drill and in a test.
+void TstNavigation::typicalUse()
+{
+    Program p(QByteArray("Z"));
+    QCOMPARE(p.visible(), QStringLiteral("main"));
+
+    // The drill: length 20, 重さ長さ.
+    p.click(p.main().BtnReset);
+    for (int i = 0; i < 20; ++i) {
+        p.fx.clock.advance(3000);
+        p.click(p.main().BtnNext);
+    }
+    QCOMPARE(p.main().PB1->value(), 20);
+    p.fx.clock.advance(9000);
+    p.click(p.main().BtnNext);
+    QCOMPARE(p.main().ST1->text(), QStringLiteral("CLEAR!"));
+
+    // Not registered yet: 自習 opens the registration window.
+    p.click(p.main().BtnJishu);
+    QCOMPARE(p.visible(), QStringLiteral("toroku"));
+    Program::activate(p.toroku());
+    QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+    QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+    QCOMPARE(p.toroku().ST1->text(), QStringLiteral("C"));
+    p.click(p.toroku().Btn1);
+    QCOMPARE(p.data(), QByteArray("C"));
+    QCOMPARE(p.visible(), QStringLiteral("jishu"));
+    QCOMPARE(p.jishu().ST2->text(), QStringLiteral("C"));
+    Program::activate(p.jishu());
+
+    // An area test without a miss.
+    p.click(p.jishu().RG1->button(1));
+    p.click(p.jishu().BtnReset);
+    QCOMPARE(p.jishu().PB1->maximum(), 14);
+    QCOMPARE(p.jishu().ST2->text(), QString()); // the letter leaves at Reset
+    for (int i = 0; i < 14; ++i) {
+        p.click(p.jishu().BtnNext);
+        p.fx.clock.advance(2000);
+        p.answerCorrectly();
+        QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○"));
+    }
+    QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP1.wav")), 14);
+    p.click(p.jishu().BtnNext);
+    QCOMPARE(p.jishu().ST1->text(), QStringLiteral("CLEAR!"));
+    // 7 May, student C (3), area (1).
+    QCOMPARE(p.fx.dialogs.messages(), QStringList{completionMessage(7, 3, 1)});
+    QVERIFY(p.fx.dialogs.messages().front().startsWith(QStringLiteral("07")));
+
+    p.click(p.jishu().BtnClose);
+    QCOMPARE(p.visible(), QStringLiteral("main"));
+    QCOMPARE(p.main().ST1->text(), QStringLiteral("CLEAR!"));
+    QVERIFY(p.fx.dialogs.errors().isEmpty());
+    QCOMPARE(p.fx.clock.runningTimers(), 0);
+}
+
+void TstNavigation::routing_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("data");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("marker Z") << std::optional<QByteArray>("Z") << "toroku" << QString();
+    QTest::newRow("Z CR LF") << std::optional<QByteArray>("Z\r\n") << "toroku" << QString();
+    QTest::newRow("lower-case z") << std::optional<QByteArray>("z") << "jishu" << QString();
+    QTest::newRow("Z space") << std::optional<QByteArray>("Z ") << "jishu" << QString();
+    QTest::newRow("Z LF alone") << std::optional<QByteArray>("Z\n") << "jishu" << QString();
+    QTest::newRow("empty file") << std::optional<QByteArray>("") << "jishu" << QString();
+    QTest::newRow("letter C") << std::optional<QByteArray>("C") << "jishu" << QString();
+    QTest::newRow("missing file") << std::optional<QByteArray>() << "main" << QStringLiteral("ﾌｧｲﾙが見つかりません.");
+}
+
+void TstNavigation::routing()
+{
+    QFETCH(std::optional<QByteArray>, data);
+    QFETCH(QString, shown);
+    QFETCH(QString, error);
+    Program p(data);
+    p.click(p.main().BtnJishu);
+    QCOMPARE(p.visible(), shown);
+    QCOMPARE(p.fx.dialogs.errors(), error.isNull() ? QStringList() : QStringList{error});
+    // Routing reads the file and writes nothing.
+    QCOMPARE(p.fx.fileExists(QStringLiteral("Data.txt")), data.has_value());
+    if (data)
+        QCOMPARE(p.data(), *data);
+    // No input box: the letter prompt never comes on these ways in.
+    QCOMPARE(p.fx.dialogs.countOf(Box::Input), 0);
+}
+
+void TstNavigation::missingFileLeavesDrillRunning()
+{
+    Program p(std::nullopt);
+    p.click(p.main().BtnReset);
+    p.click(p.main().BtnNext);
+    p.fx.clock.advance(4000);
+    p.click(p.main().BtnJishu);
+    QCOMPARE(p.visible(), QStringLiteral("main"));
+    QCOMPARE(p.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙが見つかりません.")});
+    // The limit still counts from the last press of 次.
+    p.fx.clock.advance(5999);
+    QVERIFY(p.main().ST1->text() != QStringLiteral("TIME UP"));
+    p.fx.clock.advance(1);
+    QCOMPARE(p.main().ST1->text(), QStringLiteral("TIME UP"));
+}
+
+void TstNavigation::selfStudyDuringDrillPrompt()
+{
+    Program p(QByteArray("C"));
+    p.click(p.main().BtnReset);
+    p.click(p.main().BtnNext);
+    const QString prompt = p.main().ST1->text();
+    p.fx.clock.advance(5000);
+    p.click(p.main().BtnJishu);
+    QCOMPARE(p.visible(), QStringLiteral("jishu"));
+    p.fx.clock.advance(30000);
+    p.click(p.jishu().BtnClose);
+    QCOMPARE(p.visible(), QStringLiteral("main"));
+    p.fx.clock.advance(30000);
+    QCOMPARE(p.main().ST1->text(), prompt);
+    QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")), 0);
+    // The run goes on with a fresh ten seconds.
+    QVERIFY(p.main().BtnNext->isEnabled());
+    p.click(p.main().BtnNext);
+    QCOMPARE(p.main().PB1->value(), 2);
+    p.fx.clock.advance(10000);
+    QCOMPARE(p.main().ST1->text(), QStringLiteral("TIME UP"));
+}
+
+void TstNavigation::finishBringsMainBackAsLeft()
+{
+    Program p(QByteArray("B"));
+    // Length 12, 体積, two prompts into a run.
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(p.main().UD1, Qt::Key_Left);
+    p.click(p.main().RG1->button(2));
+    p.click(p.main().BtnReset);
+    p.click(p.main().BtnNext);
+    p.click(p.main().BtnNext);
+    const QString prompt = p.main().ST1->text();
+
+    p.click(p.main().BtnJishu);
+    Program::activate(p.jishu());
+    QCOMPARE(p.jishu().ST2->text(), QStringLiteral("B"));
+    p.click(p.jishu().BtnReset);
+    p.click(p.jishu().BtnNext);
+    p.click(p.jishu().BtnClose);
+
+    QCOMPARE(p.visible(), QStringLiteral("main"));
+    QCOMPARE(p.main().ST2->text(), QStringLiteral("12"));
+    QCOMPARE(p.main().RG1->itemIndex(), 2);
+    QCOMPARE(p.main().PB1->maximum(), 12);
+    QCOMPARE(p.main().PB1->value(), 2);
+    QCOMPARE(p.main().ST1->text(), prompt);
+    // The self-study window's countdown stopped with Finish.
+    QCOMPARE(p.fx.clock.runningTimers(), 0);
+
+    // A second visit starts idle, with the letter back in the mark box.
+    p.click(p.main().BtnJishu);
+    QCOMPARE(p.jishu().ST2->text(), QStringLiteral("B"));
+    QCOMPARE(p.jishu().ST1->text(), QString());
+    QVERIFY(p.jishu().BtnReset->isEnabled());
+    QVERIFY(!p.jishu().BtnNext->isEnabled());
+}
+
+// Every way out of a window leaves a window on screen.
+void TstNavigation::neverWithoutWindow()
+{
+    Program p(QByteArray("Z"));
+    p.click(p.main().BtnJishu);
+    p.toroku().close(); // its close box
+    QCOMPARE(p.visible(), QStringLiteral("main"));
+    QCOMPARE(p.data(), QByteArray("Z"));
+
+    p.click(p.main().BtnJishu);
+    p.click(p.toroku().Btn1);
+    QCOMPARE(p.visible(), QStringLiteral("jishu"));
+    p.click(p.jishu().BtnReset);
+    p.click(p.jishu().BtnNext);
+    p.jishu().close(); // a close request from the window system
+    QCOMPARE(p.visible(), QStringLiteral("main"));
+    QCOMPARE(p.fx.clock.runningTimers(), 0);
+    QVERIFY(!p.fx.exitStatus.has_value());
+
+    p.main().close();
+    QCOMPARE(p.fx.exitStatus, std::optional<int>(0));
+}
+
+QTEST_MAIN(TstNavigation)
+#include "tst_navigation.moc"
