@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -112,12 +113,33 @@ void requeue(OrderList &junban, int ichi, int length)
 
 // ---- ListBox ----------------------------------------------------------------
 
+namespace {
+
+// Draws the items with their text 2 px further left than Qt's item margin,
+// about where a plain list box puts it, so that "1000000" fits the list.
+class ListBoxItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted = option;
+        shifted.rect.adjust(-2, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+};
+
+} // namespace
+
 ListBox::ListBox(const QStringList &items, QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
+    // The longest item, "1000000", only just fits: never replace its end with "...".
+    setTextElideMode(Qt::ElideNone);
+    setItemDelegate(new ListBoxItemDelegate(this));
     for (const QString &text : items) {
         auto *item = new QListWidgetItem(text, this);
         item->setSizeHint(QSize(0, 23));
@@ -201,13 +223,17 @@ QLabel *TF_Jishu::addValueRow(int row, const QString &title, const QString &titl
 
 void TF_Jishu::build()
 {
+    // The static texts take no indent: a framed label would push top-aligned
+    // text half an "x" down, and these big fonts would be cut off at the bottom.
     ST1 = new StaticText(this);
     ST1->setObjectName(QStringLiteral("ST1"));
+    ST1->setIndent(0);
     ST1->setFont(makeFont(fontname::timesNewRoman, 101, true, true));
     place(ST1, 8, 8, 457, 129);
 
     ST3 = new StaticText(this);
     ST3->setObjectName(QStringLiteral("ST3"));
+    ST3->setIndent(0);
     ST3->setFont(makeFont(fontname::timesNewRoman, 56, true, true));
     place(ST3, 8, 144, 457, 65);
 
@@ -257,6 +283,7 @@ void TF_Jishu::build()
 
     ST2 = new StaticText(this);
     ST2->setObjectName(QStringLiteral("ST2"));
+    ST2->setIndent(0);
     ST2->setFont(makeFont(fontname::msPGothic, 80));
     place(ST2, 280, 216, 81, 81);
 
@@ -408,6 +435,10 @@ void TF_Jishu::BtnNextClick()
         return;
     }
     Timer1.setInterval(0);
+    // A second memorise pause (after a time-up whose message stayed open past
+    // the pause) may still be running; its end must not beep and enable Next
+    // once the test is over.
+    Timer2.setInterval(0);
     setControlEnabled(BtnReset, true);
     // The day of the month from the calendar, whatever the system writes dates like.
     const int day = services().clock->today().day();

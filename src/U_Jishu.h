@@ -83,6 +83,9 @@ public:
     // need to know which prompt is on show).
     qint32 orderAt(int position) const { return Junban[position]; }
     int position() const { return Ichi; }
+    // The tallies of the test under way, which the counter labels must match.
+    qint32 seikaiSu() const { return SeikaiSu; }
+    qint32 gotouSu() const { return GotouSu; }
 
 protected:
     void onShowing() override { FormShow(); }

@@ -19,6 +19,8 @@ private slots:
     void fullRunClears();
     void dayFromCalendar_data();
     void dayFromCalendar();
+    void studentInMessage_data();
+    void studentInMessage();
     void countdownAndTimeUp();
     void totalSeconds();
     void judging_data();
@@ -30,6 +32,7 @@ private slots:
     void memorisePause_data();
     void memorisePause();
     void secondPauseEndDuringPrompt();
+    void secondPauseEndAfterTestOver();
     void categoryChangeDuringPrompt();
     void unplayableCue_data();
     void unplayableCue();
@@ -205,6 +208,53 @@ void TstJishuEngine::dayFromCalendar()
     QCOMPARE(f.fx.dialogs.messages(), QStringList{message});
 }
 
+void TstJishuEngine::studentInMessage_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("typed"); // answer to the letter prompt, if one comes
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("message");
+    // Area (1) on the 7th: student x 37 + 77 + 25.
+    QTest::newRow("A") << QByteArray("A") << QString() << QStringLiteral("A") << QStringLiteral("0739");
+    QTest::newRow("Y") << QByteArray("Y") << QString() << QStringLiteral("Y") << QStringLiteral("0727");
+    QTest::newRow("marker, D typed") << QByteArray("Z") << QStringLiteral("D") << QStringLiteral("D") << QStringLiteral("0750");
+    // No student letter: the number stays 0 and the message is still made.
+    QTest::newRow("lower-case letter") << QByteArray("c") << QString() << QStringLiteral("c") << QStringLiteral("072");
+}
+
+void TstJishuEngine::studentInMessage()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, typed);
+    QFETCH(QString, mark);
+    QFETCH(QString, message);
+    TestServices fx;
+    fx.writeFile(QStringLiteral("Data.txt"), data);
+    Application app(fx.services());
+    app.start();
+    if (!typed.isNull())
+        fx.dialogs.answerNextInput(typed);
+    TF_Jishu *w = app.F_Jishu.get();
+    w->showForm();
+    QCOMPARE(w->ST2->text(), mark);
+    QCOMPARE(fx.dialogs.countOf(Box::Input), typed.isNull() ? 0 : 1);
+    QTest::mouseClick(w->RG1->button(1), Qt::LeftButton, {}, QPoint(6, w->RG1->button(1)->height() / 2));
+    QTest::mouseClick(w->BtnReset, Qt::LeftButton);
+    for (int i = 0; i < 14; ++i) {
+        QTest::mouseClick(w->BtnNext, Qt::LeftButton);
+        const int e = w->orderAt(w->position());
+        // Every area answer has "1" in one of the two lists.
+        if (const int left = bank::SeikaiLB1(1, e))
+            JishuFixture::pick(w->LB1, left);
+        else
+            JishuFixture::pick(w->LB2, bank::SeikaiLB2(1, e));
+        QTest::mouseClick(w->BtnHantei, Qt::LeftButton);
+    }
+    QTest::mouseClick(w->BtnNext, Qt::LeftButton);
+    QCOMPARE(w->ST1->text(), QStringLiteral("CLEAR!"));
+    QCOMPARE(fx.dialogs.messages(), QStringList{message});
+}
+
 void TstJishuEngine::countdownAndTimeUp()
 {
     JishuFixture f;
@@ -346,11 +396,14 @@ void TstJishuEngine::missesEndWithAgain()
     const int missed = f.entry();
     f.answer(false);
     f.fx.clock.advance(10000);
+    // The rate drops the fraction: 1 of 2, 2 of 3, ... 14 of 15.
+    const QStringList rates = {"50", "66", "75", "80", "83", "85", "87", "88", "90", "90", "91", "92", "92", "93"};
     while (w->PB1->value() < 14) {
         QVERIFY(w->BtnNext->isEnabled());
         f.next();
         ++prompts;
         f.answer(true);
+        QCOMPARE(w->LblSeikairitu->text(), rates.at(w->PB1->value() - 1));
     }
     QCOMPARE(prompts, 15);
     QCOMPARE(w->orderAt(4), missed);
@@ -525,6 +578,34 @@ void TstJishuEngine::secondPauseEndDuringPrompt()
     // Nothing more comes from the pause.
     f.fx.clock.advance(30000);
     QCOMPARE(f.fx.audio.beeps(), beeps);
+}
+
+// The same late second pause when the pupil finishes the test before it
+// ends: the finished test stays finished, with no beep and Next disabled.
+void TstJishuEngine::secondPauseEndAfterTestOver()
+{
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    f.reset();
+    for (int i = 1; i <= 13; ++i) {
+        f.next();
+        f.answer(true);
+    }
+    f.next();
+    f.fx.dialogs.whileNextBoxOpen([&](const Box &) { f.fx.clock.advance(15000); });
+    f.fx.clock.advance(7000); // the last prompt times out; the message stays open 15 s
+    QVERIFY(w->BtnNext->isEnabled());
+    f.next();
+    QCOMPARE(w->position(), 14);
+    f.answer(true);
+    f.next();
+    QCOMPARE(w->ST1->text(), QStringLiteral("AGAIN!"));
+    const int beeps = f.fx.audio.beeps();
+    f.fx.clock.advance(30000);
+    QCOMPARE(f.fx.audio.beeps(), beeps);
+    QVERIFY(!w->BtnNext->isEnabled());
+    QCOMPARE(w->focusWidget(), w->BtnReset);
+    QCOMPARE(w->Timer2.interval(), 0);
 }
 
 void TstJishuEngine::categoryChangeDuringPrompt()

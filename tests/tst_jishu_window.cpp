@@ -16,6 +16,8 @@ private slots:
     void fonts();
     void windowAndPanel();
     void tabOrder();
+    void textsInsideTheirBoxes_data();
+    void textsInsideTheirBoxes();
     void firstShowing();
     void listsExcludeEachOther_data();
     void listsExcludeEachOther();
@@ -202,6 +204,58 @@ void TstJishuWindow::tabOrder()
     for (QWidget *c : {static_cast<QWidget *>(w->ST1), static_cast<QWidget *>(w->ST2), static_cast<QWidget *>(w->ST3),
                        static_cast<QWidget *>(w->Panel4), static_cast<QWidget *>(w->PB1)})
         QVERIFY(!(c->focusPolicy() & Qt::TabFocus));
+}
+
+void TstJishuWindow::textsInsideTheirBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sides");
+    // The widest prompt fills the prompt area from edge to edge by design;
+    // only its top and bottom are checked.
+    QTest::newRow("widest prompt") << QStringLiteral("ST1") << QStringLiteral("kg(L)>cm3") << false;
+    QTest::newRow("prompt with descender") << QStringLiteral("ST1") << QStringLiteral("g>mg") << true;
+    QTest::newRow("AGAIN!") << QStringLiteral("ST1") << QStringLiteral("AGAIN!") << true;
+    QTest::newRow("widest answer") << QStringLiteral("ST3") << QStringLiteral("1km2=1000000m2") << true;
+    QTest::newRow("answer with descender") << QStringLiteral("ST3") << QStringLiteral("1kg=1000g ") << true;
+    QTest::newRow("letter") << QStringLiteral("ST2") << QStringLiteral("C") << true;
+    QTest::newRow("right mark") << QStringLiteral("ST2") << QStringLiteral("○") << true;
+    QTest::newRow("wrong mark") << QStringLiteral("ST2") << QStringLiteral("×") << true;
+    QTest::newRow("longest multiplier") << QStringLiteral("LB1") << QStringLiteral("1000000") << true;
+}
+
+// What a pupil must read is drawn whole, with no edge of it cut off.
+void TstJishuWindow::textsInsideTheirBoxes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(bool, sides);
+    JishuFixture f;
+    QWidget *control = f.w->findChild<QWidget *>(name);
+    QRect inner;
+    QImage image;
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        label->setText(text);
+        inner = label->contentsRect();
+        image = label->grab().toImage();
+    } else {
+        // The last list item, unselected: its text against the white list.
+        auto *list = qobject_cast<QListWidget *>(control);
+        QCOMPARE(list->item(5)->text(), text);
+        inner = list->visualItemRect(list->item(5)) & list->viewport()->rect();
+        image = list->viewport()->grab().toImage();
+    }
+    QRect ink;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.top() > inner.top() && ink.bottom() < inner.bottom(),
+             qPrintable(QStringLiteral("ink rows %1..%2 in %3..%4").arg(ink.top()).arg(ink.bottom()).arg(inner.top()).arg(inner.bottom())));
+    if (sides)
+        QVERIFY2(ink.left() > inner.left() && ink.right() < inner.right(),
+                 qPrintable(QStringLiteral("ink columns %1..%2 in %3..%4").arg(ink.left()).arg(ink.right()).arg(inner.left()).arg(inner.right())));
 }
 
 void TstJishuWindow::firstShowing()
