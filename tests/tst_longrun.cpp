@@ -1,0 +1,299 @@
+// A whole school day of random use in virtual time: drills and self-study
+// tests with random presses, misses, time-ups, category changes, moves between
+// the windows and boxes left open, with the program's invariants checked after
+// every event. Seeded: set NORUMITO_SEED to replay a failure.
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "U_Toroku.h"
+#include "bank.h"
+#include "shell/application.h"
+#include "support/fakes.h"
+
+#include <QProgressBar>
+#include <QtTest>
+
+#include <algorithm>
+#include <deque>
+#include <random>
+
+namespace {
+
+class Day
+{
+public:
+    explicit Day(quint32 seed) : m_rng(seed)
+    {
+        fx.writeFile(QStringLiteral("Data.txt"), "Z");
+        app.start();
+        QApplication::setActiveWindow(&main());
+    }
+
+    TF_Main &main() { return *app.F_Main; }
+    TF_Jishu &jishu() { return *app.F_Jishu; }
+    TF_Toroku &toroku() { return *app.F_Toroku; }
+
+    // One event of a pupil's (or the clock's). Returns a short description.
+    QString step()
+    {
+        if (chance(0.30)) {
+            // Mostly a pupil's usual pace, now and then a long pause.
+            const int ms = chance(0.85) ? uniform(0, 3000) : uniform(3000, jishu().isVisible() ? 9000 : 12000);
+            fx.clock.advance(ms);
+            return QStringLiteral("wait %1 ms").arg(ms);
+        }
+        if (main().isVisible())
+            return mainStep();
+        if (toroku().isVisible())
+            return torokuStep();
+        return jishuStep();
+    }
+
+    // Every invariant; an empty text when all hold.
+    QString violation()
+    {
+        const int shown = int(main().isVisible()) + int(toroku().isVisible()) + int(jishu().isVisible());
+        if (shown != 1)
+            return QStringLiteral("%1 windows on screen").arg(shown);
+        if (!fx.dialogs.errors().isEmpty())
+            return QStringLiteral("error box: ") + fx.dialogs.errors().join(u'|');
+        if (fx.exitStatus)
+            return QStringLiteral("the program ended");
+
+        // Timers run only where a limit, a countdown or a pause is under way.
+        const QString prompt = main().ST1->text();
+        const bool drillLimitMayRun = main().isVisible() && !prompt.isEmpty() && prompt != "CLEAR!" && prompt != "TIME UP";
+        // Reset is disabled exactly while a test is under way (ready for Next,
+        // a prompt open, a memorise pause); idle and over, no timer runs.
+        const bool jishuTimersMayRun = jishu().isVisible() && !jishu().BtnReset->isEnabled();
+        const int allowed = (drillLimitMayRun ? 1 : 0) + (jishuTimersMayRun ? 2 : 0);
+        if (fx.clock.runningTimers() > allowed)
+            return QStringLiteral("%1 timers running in an idle state (drill \"%2\", test \"%3\", test visible %4)")
+                .arg(fx.clock.runningTimers())
+                .arg(prompt, jishu().ST1->text())
+                .arg(jishu().isVisible());
+
+        if (m_testLength > 0) {
+            const int ichi = jishu().position();
+            if (ichi < 0 || ichi > m_testLength + 1)
+                return QStringLiteral("position %1 outside 0..%2").arg(ichi).arg(m_testLength + 1);
+            QList<int> order, expected;
+            for (int i = 1; i <= m_testLength; ++i)
+                order << jishu().orderAt(i);
+            for (int e = 1; e <= bank::entryCount; ++e)
+                if (bank::isNonEmpty(m_testCategory, e))
+                    expected << e;
+            std::sort(order.begin(), order.end());
+            if (order != expected)
+                return QStringLiteral("the order is no longer a permutation of the category's entries");
+            if (jishu().LblSeikai->text().toInt() != jishu().seikaiSu())
+                return QStringLiteral("correct count label %1, tally %2").arg(jishu().LblSeikai->text()).arg(jishu().seikaiSu());
+            if (jishu().LblMachigai->text().toInt() != jishu().gotouSu())
+                return QStringLiteral("wrong count label %1, tally %2").arg(jishu().LblMachigai->text()).arg(jishu().gotouSu());
+        }
+        return {};
+    }
+
+    TestServices fx;
+    Application app{fx.services()};
+    int drills = 0, drillClears = 0, tests = 0, testClears = 0;
+
+private:
+    bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
+    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    void clickCategory(RadioGroup *group, int index)
+    {
+        QRadioButton *b = group->button(index);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+
+    void pick(QListWidget *list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    QString mainStep()
+    {
+        TF_Main &w = main();
+        const int r = uniform(0, 99);
+        // During a run the pupil mostly presses 次; otherwise mostly starts one.
+        const bool running = w.BtnNext->isEnabled();
+        if (running && r < 85) {
+            const bool clearing = w.PB1->value() == w.PB1->maximum();
+            click(w.BtnNext);
+            drillClears += clearing && w.ST1->text() == "CLEAR!";
+            return QStringLiteral("drill: 次");
+        }
+        if (running ? r < 89 : r < 50) {
+            click(w.BtnReset);
+            ++drills;
+            return QStringLiteral("drill: リセット");
+        }
+        if (running ? r < 92 : r < 65) {
+            const int c = uniform(0, 3);
+            clickCategory(w.RG1, c);
+            return QStringLiteral("drill: category %1").arg(c);
+        }
+        if (running ? r < 95 : r < 80) {
+            const bool left = chance(0.5);
+            const int n = uniform(1, 15);
+            for (int i = 0; i < n; ++i)
+                QTest::keyClick(w.UD1, left ? Qt::Key_Left : Qt::Key_Right);
+            return QStringLiteral("drill: length %1 steps %2").arg(n).arg(left ? "down" : "up");
+        }
+        click(w.BtnJishu);
+        if (jishu().isVisible())
+            QApplication::setActiveWindow(&jishu());
+        return QStringLiteral("drill: 自習");
+    }
+
+    QString torokuStep()
+    {
+        TF_Toroku &w = toroku();
+        const int r = uniform(0, 99);
+        if (r < 60) {
+            const int n = uniform(1, 8);
+            for (int i = 0; i < n; ++i)
+                QTest::keyClick(w.SB1, chance(0.7) ? Qt::Key_Right : Qt::Key_Left);
+            return QStringLiteral("registration: scroll");
+        }
+        if (r < 90) {
+            click(w.Btn1);
+            QApplication::setActiveWindow(&jishu());
+            return QStringLiteral("registration: 登録");
+        }
+        w.close();
+        return QStringLiteral("registration: close box");
+    }
+
+    QString jishuStep()
+    {
+        TF_Jishu &w = jishu();
+        // Some boxes stay open a while, with time passing.
+        if (chance(0.15)) {
+            const int ms = uniform(0, 16000);
+            fx.dialogs.whileNextBoxOpen([this, ms](const Box &) { fx.clock.advance(ms); });
+        }
+        const int r = uniform(0, 999);
+        if (r < 5) {
+            click(w.BtnClose);
+            m_testLength = 0;
+            return QStringLiteral("test: 終了");
+        }
+        if (r < 7) {
+            w.close();
+            m_testLength = 0;
+            return QStringLiteral("test: close request");
+        }
+        if (r < 12) {
+            const int c = uniform(0, 3);
+            clickCategory(w.RG1, c);
+            return QStringLiteral("test: category %1").arg(c);
+        }
+        if (w.BtnHantei->isEnabled()) {
+            const int entry = w.orderAt(w.position());
+            const int category = w.RG1->itemIndex();
+            const int kind = uniform(0, 99);
+            if (kind < 93) {
+                const int left = bank::SeikaiLB1(category, entry);
+                const int right = bank::SeikaiLB2(category, entry);
+                if (left != 0)
+                    pick(w.LB1, left);
+                else if (right != 0)
+                    pick(w.LB2, right);
+            } else if (kind < 98) {
+                pick(chance(0.5) ? w.LB1 : w.LB2, uniform(0, 5));
+            } else {
+                fx.clock.advance(7000); // let the countdown run out
+                return QStringLiteral("test: time-up");
+            }
+            click(w.BtnHantei);
+            return QStringLiteral("test: 判定");
+        }
+        if (w.BtnNext->isEnabled()) {
+            const bool ending = w.PB1->value() >= w.PB1->maximum();
+            click(w.BtnNext);
+            if (ending) {
+                testClears += w.ST1->text() == "CLEAR!";
+                m_testLength = 0;
+            }
+            return QStringLiteral("test: 次");
+        }
+        if (w.BtnReset->isEnabled()) {
+            click(w.BtnReset);
+            ++tests;
+            m_testLength = w.PB1->maximum();
+            m_testCategory = w.RG1->itemIndex();
+            return QStringLiteral("test: リセット");
+        }
+        // Waiting for the memorise pause, or stuck after a category change.
+        if (chance(0.3)) {
+            click(w.BtnClose);
+            m_testLength = 0;
+            return QStringLiteral("test: 終了 (nothing else to do)");
+        }
+        fx.clock.advance(uniform(1000, 11000));
+        return QStringLiteral("test: wait for the pause");
+    }
+
+    std::mt19937 m_rng;
+    int m_testLength = 0; // of the test under way; 0 when none
+    int m_testCategory = 0;
+};
+
+} // namespace
+
+class TstLongRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void wholeSchoolDay_data();
+    void wholeSchoolDay();
+};
+
+void TstLongRun::wholeSchoolDay_data()
+{
+    QTest::addColumn<quint32>("seed");
+    const QByteArray fromEnv = qgetenv("NORUMITO_SEED");
+    if (!fromEnv.isEmpty()) {
+        QTest::newRow("seed from NORUMITO_SEED") << fromEnv.toUInt();
+        return;
+    }
+    QTest::newRow("seed 20261215") << 20261215u;
+    QTest::newRow("seed 7") << 7u;
+}
+
+void TstLongRun::wholeSchoolDay()
+{
+    QFETCH(quint32, seed);
+    Day day(seed);
+    std::deque<QString> recent;
+    const qint64 schoolDay = 6LL * 3600 * 1000;
+    int events = 0;
+    while (day.fx.clock.now() < schoolDay) {
+        const QString what = day.step();
+        ++events;
+        recent.push_back(QStringLiteral("%1 @%2 ms: %3").arg(events).arg(day.fx.clock.now()).arg(what));
+        if (recent.size() > 12)
+            recent.pop_front();
+        const QString broken = day.violation();
+        if (!broken.isEmpty()) {
+            QStringList last(recent.begin(), recent.end());
+            QFAIL(qPrintable(QStringLiteral("seed %1, event %2: %3\nlast events:\n  %4")
+                                 .arg(seed)
+                                 .arg(events)
+                                 .arg(broken, last.join(QStringLiteral("\n  ")))));
+        }
+    }
+    qInfo("seed %u: %d events, %d drills (%d cleared), %d tests (%d cleared)", seed, events, day.drills,
+          day.drillClears, day.tests, day.testClears);
+    // The day really exercised both ways of practising.
+    QVERIFY(day.drills >= 100);
+    QVERIFY(day.tests >= 100);
+    QVERIFY(day.drillClears > 0);
+    QVERIFY(day.testClears > 0);
+}
+
+QTEST_MAIN(TstLongRun)
+#include "tst_longrun.moc"
