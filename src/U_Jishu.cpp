@@ -223,17 +223,13 @@ QLabel *TF_Jishu::addValueRow(int row, const QString &title, const QString &titl
 
 void TF_Jishu::build()
 {
-    // The static texts take no indent: a framed label would push top-aligned
-    // text half an "x" down, and these big fonts would be cut off at the bottom.
     ST1 = new StaticText(this);
     ST1->setObjectName(QStringLiteral("ST1"));
-    ST1->setIndent(0);
     ST1->setFont(makeFont(fontname::timesNewRoman, 101, true, true));
     place(ST1, 8, 8, 457, 129);
 
     ST3 = new StaticText(this);
     ST3->setObjectName(QStringLiteral("ST3"));
-    ST3->setIndent(0);
     ST3->setFont(makeFont(fontname::timesNewRoman, 56, true, true));
     place(ST3, 8, 144, 457, 65);
 
@@ -283,7 +279,6 @@ void TF_Jishu::build()
 
     ST2 = new StaticText(this);
     ST2->setObjectName(QStringLiteral("ST2"));
-    ST2->setIndent(0);
     ST2->setFont(makeFont(fontname::msPGothic, 80));
     place(ST2, 280, 216, 81, 81);
 
