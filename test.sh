@@ -11,6 +11,7 @@ build_tree build-test Debug -DBUILD_TESTING=ON -DNORUMITO_SANITIZE=ON
 prepare_workdir build-test/run
 
 export QT_QPA_PLATFORM=offscreen
+export NORUMITO_REQUIRE_SOUND=1
 start_sound_server
 cd build-test
 ctest --output-on-failure --parallel "$(nproc)"

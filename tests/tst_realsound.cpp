@@ -25,8 +25,12 @@ private slots:
 
 void TstRealSound::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        // test.sh always starts one, and then a missing server is a failure.
+        if (!qEnvironmentVariableIsEmpty("NORUMITO_REQUIRE_SOUND"))
+            QFAIL("NORUMITO_REQUIRE_SOUND is set but no sound server was started");
         QSKIP("no sound server for this run (./test.sh starts one)");
+    }
     QVERIFY2(!QMediaDevices::defaultAudioOutput().isNull(), "the sound server offers no output device");
 }
 
