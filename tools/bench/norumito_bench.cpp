@@ -143,13 +143,13 @@ struct ProbeResult
     double idleCpuMs = -1;
 };
 
-ProbeResult runProbe(const QString &program, const QString &workDir, bool idle)
+ProbeResult runProbe(const QString &program, const QString &workDir, bool idle, const QStringList &options = {})
 {
     QProcess p;
     p.setWorkingDirectory(workDir);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const long long started = probe::monotonicNs();
-    p.start(program, idle ? QStringList{QStringLiteral("--idle")} : QStringList{});
+    p.start(program, idle ? options + QStringList{QStringLiteral("--idle")} : options);
     if (!p.waitForFinished(idle ? 40000 : 20000)) {
         p.kill();
         std::fprintf(stderr, "%s did not finish (an error box waiting for a click?)\n", qPrintable(program));
@@ -240,7 +240,8 @@ int main(int argc, char **argv)
     // Start-up and memory, the program and the minimal program in turn.
     const int startRuns = 7;
     std::fprintf(stderr, "start-up: %d runs each...\n", startRuns);
-    std::vector<double> progStart, minStart, progRss, minRss;
+    std::vector<double> progStart, minStart, progRss, minRss, fontStart, fontRss;
+    const QStringList withFonts{QStringLiteral("--fonts")};
     const QString progPath = QDir(binDir).filePath(QStringLiteral("norumito-probe"));
     const QString minPath = QDir(binDir).filePath(QStringLiteral("norumito-minimal"));
     runProbe(progPath, work.path(), false); // warm the file cache for both
@@ -248,6 +249,9 @@ int main(int argc, char **argv)
     for (int run = 0; run < startRuns; ++run) {
         ProbeResult p = runProbe(progPath, work.path(), false);
         ProbeResult m = runProbe(minPath, work.path(), false);
+        ProbeResult f = runProbe(minPath, work.path(), false, withFonts);
+        fontStart.push_back(f.startupMs);
+        fontRss.push_back(f.peakRssKb / 1024);
         progStart.push_back(p.startupMs);
         minStart.push_back(m.startupMs);
         progRss.push_back(p.peakRssKb / 1024);
@@ -271,6 +275,12 @@ int main(int argc, char **argv)
     row("peak memory, program (MiB)", median(progRss), maximum(progRss), "", true);
     row("peak memory, minimal Qt program (MiB)", median(minRss), maximum(minRss), "", true);
     row("peak memory ratio program / minimal", rssRatio, rssRatio, "<=1.25", rssRatio <= 1.25);
+    const double fontStartRatio = median(progStart) / median(fontStart);
+    const double fontRssRatio = median(progRss) / median(fontRss);
+    row("start-up, minimal + the three fonts (ms)", median(fontStart), maximum(fontStart), "", true);
+    row("peak memory, minimal + the three fonts (MiB)", median(fontRss), maximum(fontRss), "", true);
+    row("start-up ratio program / minimal + fonts", fontStartRatio, fontStartRatio, "(info)", true);
+    row("peak memory ratio program / minimal + fonts", fontRssRatio, fontRssRatio, "(info)", true);
     row("CPU while idle for 10 s (ms)", idle.idleCpuMs, idle.idleCpuMs, "<=20", idle.idleCpuMs >= 0 && idle.idleCpuMs <= 20);
     return 0;
 }

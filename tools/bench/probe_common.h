@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <sys/resource.h>
 
 namespace probe {
@@ -31,11 +32,20 @@ inline double cpuMs()
     return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
 }
 
+// The peak resident size of this program. getrusage() is no use here: after
+// fork and exec it still reports the parent's peak.
 inline long peakRssKb()
 {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    return kb;
 }
 
 class FirstPaint : public QObject
@@ -74,9 +84,17 @@ private:
     bool m_seen = false;
 };
 
+inline bool hasOption(int argc, char **argv, std::string_view option)
+{
+    for (int i = 1; i < argc; ++i)
+        if (option == argv[i])
+            return true;
+    return false;
+}
+
 inline bool idleMode(int argc, char **argv)
 {
-    return argc > 1 && std::string_view(argv[1]) == "--idle";
+    return hasOption(argc, argv, "--idle");
 }
 
 } // namespace probe
