@@ -1,5 +1,6 @@
 #include "bank.h"
 #include "platform/error.h"
+#include "support/raised.h"
 
 #include <QtTest>
 
@@ -252,13 +253,7 @@ void TstBank::outsideTheTableIsARangeError()
         {"non-empty", [&] { bank::isNonEmpty(category, number); }},
     };
     for (const auto &[what, lookup] : lookups) {
-        QString raised;
-        try {
-            lookup();
-        } catch (const AppError &e) {
-            raised = e.text();
-        }
-        QVERIFY2(raised == errtext::range, what);
+        QVERIFY2(errorOf(lookup) == errtext::range, what);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "identity.h"
 #include "platform/error.h"
 #include "support/fakes.h"
+#include "support/raised.h"
 
 #include <QDir>
 #include <QtTest>
@@ -8,22 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
-
-namespace {
-
-// Runs f and gives the text of the AppError it raised, or a null string.
-template <typename F>
-QString errorOf(F f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.text();
-    }
-    return {};
-}
-
-} // namespace
 
 class TstIdentity : public QObject
 {

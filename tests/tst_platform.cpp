@@ -1,6 +1,7 @@
 #include "platform/error.h"
 #include "platform/timer.h"
 #include "support/fakes.h"
+#include "support/raised.h"
 
 #include <QtTest>
 
@@ -90,23 +91,11 @@ void TstPlatform::ticksInsideOpenBox()
 void TstPlatform::checkedArithmetic()
 {
     QCOMPARE(checkedAdd<qint32>(2, 3), 5);
-    bool raised = false;
-    try {
-        checkedAdd<qint32>(std::numeric_limits<qint32>::max(), 1);
-    } catch (const AppError &e) {
-        raised = e.text() == QStringLiteral("整数のｵｰﾊﾞｰﾌﾛｰ");
-    }
-    QVERIFY(raised);
+    QCOMPARE(errorOf([] { checkedAdd<qint32>(std::numeric_limits<qint32>::max(), 1); }), QStringLiteral("整数のｵｰﾊﾞｰﾌﾛｰ"));
     RangedArray<qint32, 0, 1000> a;
     a[1000] = 7;
     QCOMPARE(a[1000], 7);
-    raised = false;
-    try {
-        a[1001] = 1;
-    } catch (const AppError &e) {
-        raised = e.text() == QStringLiteral("範囲ﾁｪｯｸｴﾗｰ");
-    }
-    QVERIFY(raised);
+    QCOMPARE(errorOf([&] { a[1001] = 1; }), QStringLiteral("範囲ﾁｪｯｸｴﾗｰ"));
 }
 
 void TstPlatform::int8Range_data()
@@ -124,13 +113,7 @@ void TstPlatform::int8Range()
     QFETCH(int, value);
     QFETCH(bool, fits);
     Int8 v;
-    bool raised = false;
-    try {
-        v = value;
-    } catch (const AppError &e) {
-        raised = e.text() == errtext::range;
-    }
-    QCOMPARE(raised, !fits);
+    QCOMPARE(errorOf([&] { v = value; }), fits ? QString() : errtext::range);
     QCOMPARE(v.value(), fits ? value : 0);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/real_services.h"
 #include "platform/soundcue.h"
+#include "support/raised.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -84,13 +85,7 @@ void TstRealSound::refusedFiles()
         f.write(content);
     }
     auto audio = makeQtAudioOutput();
-    QString raised;
-    try {
-        audio->open(path);
-    } catch (const AppError &e) {
-        raised = e.text();
-    }
-    QCOMPARE(raised, text);
+    QCOMPARE(errorOf([&] { audio->open(path); }), text);
 }
 
 QTEST_MAIN(TstRealSound)
