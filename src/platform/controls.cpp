@@ -5,7 +5,10 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QShortcutEvent>
 
 void installFontSubstitutions()
@@ -129,6 +132,19 @@ protected:
 };
 
 } // namespace
+
+void ScrollBar::paintEvent(QPaintEvent *e)
+{
+    QScrollBar::paintEvent(e);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(1, 1, -1, -1);
+    focus.state |= QStyle::State_KeyboardFocusChange; // shown from the start, not only after Tab
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
 
 RadioGroup::RadioGroup(const QStringList &items, int columns, QWidget *parent) : QGroupBox(parent)
 {

@@ -56,6 +56,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // Qt's styles draw no focus mark on a scroll bar; a pupil must see that
+    // the arrow keys will move it.
+    void paintEvent(QPaintEvent *e) override;
 };
 
 // A radio group without caption whose items are laid out in columns, filled
