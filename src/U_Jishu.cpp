@@ -82,7 +82,7 @@ void drawOrder(OrderList &junban, int category, int length, std::mt19937 &random
     // non-empty entries than positions to fill.
     int available = 0;
     for (int entry = 1; entry <= bank::entryCount; ++entry)
-        if (!bank::Mondai(category, entry).isEmpty())
+        if (bank::isNonEmpty(category, entry))
             ++available;
     if (length > available)
         raiseRangeError();
@@ -92,7 +92,7 @@ void drawOrder(OrderList &junban, int category, int length, std::mt19937 &random
         for (;;) {
             const qint32 r = draw(random) + 1;
             junban[i] = r;
-            bool rejected = bank::Mondai(category, r).isEmpty();
+            bool rejected = !bank::isNonEmpty(category, r);
             for (int j = 1; j < i && !rejected; ++j)
                 rejected = junban[j] == r;
             if (!rejected)
@@ -194,8 +194,9 @@ TF_Jishu::TF_Jishu(Application &app)
     build();
 }
 
-QLabel *TF_Jishu::addValueRow(int row, const QString &title, const QString &titleName, const QString &boxName,
-                              const QString &valueName, const QString &unit, const QString &unitName, int unitLeft)
+TF_Jishu::ValueRow TF_Jishu::addValueRow(int row, const QString &title, const QString &titleName, const QString &boxName,
+                                         const QString &valueName, const QString &unit, const QString &unitName,
+                                         int unitLeft)
 {
     const QFont titleFont = makeFont(fontname::msGothic, 16);
     const int titleTop = 16 + 32 * row;
@@ -213,12 +214,13 @@ QLabel *TF_Jishu::addValueRow(int row, const QString &title, const QString &titl
     place(value, 4, 4, 37, row == 0 ? 17 : 16);
     value->setAccessibleName(title);
 
+    QLabel *unitLabel = nullptr;
     if (!unit.isEmpty()) {
-        QLabel *unitLabel = makeLabel(Panel4, unitName, unit, titleFont);
+        unitLabel = makeLabel(Panel4, unitName, unit, titleFont);
         setColours(unitLabel, QColor(), Qt::white);
         place(unitLabel, unitLeft, titleTop, 16, 16);
     }
-    return value;
+    return {titleLabel, box, value, unitLabel};
 }
 
 void TF_Jishu::build()
@@ -235,33 +237,24 @@ void TF_Jishu::build()
 
     Panel4 = makePanel(this, QStringLiteral("Panel4"), navy);
     place(Panel4, 472, 8, 153, 201);
-    LblMondaisu = addValueRow(0, QStringLiteral("問 題 数"), QStringLiteral("Label4"), QStringLiteral("Panel8"),
-                              QStringLiteral("LblMondaisu"), {}, {}, 0);
-    LblSeikai = addValueRow(1, QStringLiteral("正 解 数"), QStringLiteral("Label1"), QStringLiteral("Panel5"),
-                            QStringLiteral("LblSeikai"), {}, {}, 0);
-    LblMachigai = addValueRow(2, QStringLiteral("誤 答 数"), QStringLiteral("Label2"), QStringLiteral("Panel6"),
-                              QStringLiteral("LblMachigai"), {}, {}, 0);
-    LblSeikairitu = addValueRow(3, QStringLiteral("正 解 率"), QStringLiteral("Label3"), QStringLiteral("Panel7"),
-                                QStringLiteral("LblSeikairitu"), QStringLiteral("％"), QStringLiteral("Label11"), 128);
-    LblNokoriJikan = addValueRow(4, QStringLiteral("残り時間"), QStringLiteral("Label5"), QStringLiteral("Panel9"),
-                                 QStringLiteral("LblNokoriJikan"), QStringLiteral("秒"), QStringLiteral("Label12"), 127);
-    LblGoukeiJikan = addValueRow(5, QStringLiteral("合計時間"), QStringLiteral("Label6"), QStringLiteral("Panel1"),
-                                 QStringLiteral("LblGoukeiJikan"), QStringLiteral("秒"), QStringLiteral("Label9"), 127);
-    Label4 = Panel4->findChild<QLabel *>(QStringLiteral("Label4"));
-    Label1 = Panel4->findChild<QLabel *>(QStringLiteral("Label1"));
-    Label2 = Panel4->findChild<QLabel *>(QStringLiteral("Label2"));
-    Label3 = Panel4->findChild<QLabel *>(QStringLiteral("Label3"));
-    Label5 = Panel4->findChild<QLabel *>(QStringLiteral("Label5"));
-    Label6 = Panel4->findChild<QLabel *>(QStringLiteral("Label6"));
-    Label11 = Panel4->findChild<QLabel *>(QStringLiteral("Label11"));
-    Label12 = Panel4->findChild<QLabel *>(QStringLiteral("Label12"));
-    Label9 = Panel4->findChild<QLabel *>(QStringLiteral("Label9"));
-    Panel8 = Panel4->findChild<QFrame *>(QStringLiteral("Panel8"));
-    Panel5 = Panel4->findChild<QFrame *>(QStringLiteral("Panel5"));
-    Panel6 = Panel4->findChild<QFrame *>(QStringLiteral("Panel6"));
-    Panel7 = Panel4->findChild<QFrame *>(QStringLiteral("Panel7"));
-    Panel9 = Panel4->findChild<QFrame *>(QStringLiteral("Panel9"));
-    Panel1 = Panel4->findChild<QFrame *>(QStringLiteral("Panel1"));
+    const ValueRow questions = addValueRow(0, QStringLiteral("問 題 数"), QStringLiteral("Label4"),
+                                           QStringLiteral("Panel8"), QStringLiteral("LblMondaisu"), {}, {}, 0);
+    const ValueRow correct = addValueRow(1, QStringLiteral("正 解 数"), QStringLiteral("Label1"), QStringLiteral("Panel5"),
+                                         QStringLiteral("LblSeikai"), {}, {}, 0);
+    const ValueRow wrong = addValueRow(2, QStringLiteral("誤 答 数"), QStringLiteral("Label2"), QStringLiteral("Panel6"),
+                                       QStringLiteral("LblMachigai"), {}, {}, 0);
+    const ValueRow rate = addValueRow(3, QStringLiteral("正 解 率"), QStringLiteral("Label3"), QStringLiteral("Panel7"),
+                                      QStringLiteral("LblSeikairitu"), QStringLiteral("％"), QStringLiteral("Label11"), 128);
+    const ValueRow left = addValueRow(4, QStringLiteral("残り時間"), QStringLiteral("Label5"), QStringLiteral("Panel9"),
+                                      QStringLiteral("LblNokoriJikan"), QStringLiteral("秒"), QStringLiteral("Label12"), 127);
+    const ValueRow total = addValueRow(5, QStringLiteral("合計時間"), QStringLiteral("Label6"), QStringLiteral("Panel1"),
+                                       QStringLiteral("LblGoukeiJikan"), QStringLiteral("秒"), QStringLiteral("Label9"), 127);
+    Label4 = questions.title; Panel8 = questions.box; LblMondaisu = questions.value;
+    Label1 = correct.title; Panel5 = correct.box; LblSeikai = correct.value;
+    Label2 = wrong.title; Panel6 = wrong.box; LblMachigai = wrong.value;
+    Label3 = rate.title; Panel7 = rate.box; LblSeikairitu = rate.value; Label11 = rate.unit;
+    Label5 = left.title; Panel9 = left.box; LblNokoriJikan = left.value; Label12 = left.unit;
+    Label6 = total.title; Panel1 = total.box; LblGoukeiJikan = total.value; Label9 = total.unit;
 
     const QFont listFont = makeFont(fontname::msPGothic, 23, true);
     LB1 = new ListBox(bank::multipliers(), this);
@@ -374,8 +367,7 @@ void TF_Jishu::BtnCloseClick()
     MP2.close();
     m_cuesClosed = true;
     hideForm();
-    if (m_app.F_Main)
-        m_app.F_Main->showForm();
+    m_app.F_Main->showForm();
 }
 
 // ---- The test -------------------------------------------------------------------
@@ -452,7 +444,7 @@ void TF_Jishu::BtnNextClick()
 
 void TF_Jishu::BtnHanteiClick()
 {
-    m_cueFailure.reset();
+    m_cueFailure.clear();
     setControlEnabled(BtnHantei, false);
     Timer1.setInterval(0);
     countUp(LblMondaisu);
@@ -472,7 +464,7 @@ void TF_Jishu::BtnHanteiClick()
         Fuseikai();
     }
     rateUpdate();
-    reportCueFailure();
+    m_cueFailure.raiseIfAny();
 }
 
 void TF_Jishu::Timer1Timer()
@@ -483,7 +475,7 @@ void TF_Jishu::Timer1Timer()
     LblGoukeiJikan->setText(QString::number(Goukei));
     if (Nokori != 0)
         return;
-    m_cueFailure.reset();
+    m_cueFailure.clear();
     Timer1.setInterval(0);
     ST1->setText(QStringLiteral("TIME UP"));
     ST3->setText(bank::Kaitou(category(), Junban[Ichi]));
@@ -493,7 +485,7 @@ void TF_Jishu::Timer1Timer()
     setControlEnabled(BtnHantei, false);
     Fuseikai();
     rateUpdate();
-    reportCueFailure();
+    m_cueFailure.raiseIfAny();
 }
 
 void TF_Jishu::Timer2Timer()
@@ -532,25 +524,4 @@ void TF_Jishu::rateUpdate()
 void TF_Jishu::countUp(QLabel *label)
 {
     label->setText(QString::number(checkedAdd(labelValue(label), 1)));
-}
-
-void TF_Jishu::playCue(SoundCue &cue)
-{
-    // A sound that cannot be played must not leave the test half-way through
-    // a judgement: the remaining steps run and the failure is reported after.
-    try {
-        cue.play();
-    } catch (const AppError &e) {
-        if (!m_cueFailure)
-            m_cueFailure = e.text();
-    }
-}
-
-void TF_Jishu::reportCueFailure()
-{
-    if (!m_cueFailure)
-        return;
-    const QString text = *m_cueFailure;
-    m_cueFailure.reset();
-    raiseError(text);
 }

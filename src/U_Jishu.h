@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 
-#include <optional>
 #include <random>
 
 class Application;
@@ -96,14 +95,22 @@ protected:
 
 private:
     void build();
-    QLabel *addValueRow(int row, const QString &title, const QString &titleName, const QString &boxName,
-                        const QString &valueName, const QString &unit, const QString &unitName, int unitLeft);
+    // One row of the statistics panel: title label, value box, value label and
+    // (for three rows) unit label.
+    struct ValueRow
+    {
+        QLabel *title;
+        QFrame *box;
+        QLabel *value;
+        QLabel *unit;
+    };
+    ValueRow addValueRow(int row, const QString &title, const QString &titleName, const QString &boxName,
+                         const QString &valueName, const QString &unit, const QString &unitName, int unitLeft);
     int category() const { return RG1->itemIndex(); }
     void rateUpdate();
     void countUp(QLabel *label);
-    // Plays a cue; a failure is kept and reported once the handler's steps are done.
-    void playCue(SoundCue &cue);
-    void reportCueFailure();
+    // Plays a cue; a failure is held and reported once the handler's steps are done.
+    void playCue(SoundCue &cue) { m_cueFailure.run([&cue] { cue.play(); }); }
 
     Application &m_app;
 
@@ -147,5 +154,5 @@ private:
     std::mt19937 m_random;
     // Set by Finish; the next showing opens the cues again.
     bool m_cuesClosed = false;
-    std::optional<QString> m_cueFailure;
+    HeldError m_cueFailure;
 };

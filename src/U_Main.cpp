@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include <optional>
 #include <random>
 
 namespace {
@@ -165,17 +164,12 @@ void TF_Main::Timer0Timer()
     // A cue that cannot play must not cut the time-up short: the limit would
     // keep running and the time-up would come back every ten seconds. The
     // failure is reported once, after the run has been ended.
-    std::optional<AppError> playFailure;
-    try {
-        MP0.play();
-    } catch (const AppError &e) {
-        playFailure = e;
-    }
+    HeldError playFailure;
+    playFailure.run([this] { MP0.play(); });
     focusControl(BtnReset);
     setControlEnabled(BtnNext, false);
     Timer0.setInterval(0);
-    if (playFailure)
-        throw *playFailure;
+    playFailure.raiseIfAny();
 }
 
 // A hidden window keeps its prompt but runs no time limit.

@@ -3,8 +3,6 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 
-#include <QScrollBar>
-
 class Application;
 
 // The registration window: the pupil scrolls to a student letter and registers it.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 // The one error type of the program. It is thrown only inside our own code and
 // always caught by the guard (guard.h) before it could reach a Qt frame: the
@@ -34,6 +35,37 @@ inline const QString cannotFocus = QStringLiteral("使用不可または非表�
 // sorts above "." in byte order (every non-ASCII character does, since its
 // first byte in Shift-JIS is 0x81 or above).
 QString errorBoxText(const QString &text);
+
+// Holds back the failure of one step so that a handler can finish its other
+// steps and report the failure after them: a sound cue that cannot play must
+// not cut a time-up or a judgement short. Only the first failure is kept.
+class HeldError
+{
+public:
+    template <typename F>
+    void run(F step)
+    {
+        try {
+            step();
+        } catch (const AppError &e) {
+            if (!m_held)
+                m_held = e;
+        }
+    }
+    // Raises the failure held, if any, and forgets it.
+    void raiseIfAny()
+    {
+        if (!m_held)
+            return;
+        const AppError held = *m_held;
+        m_held.reset();
+        throw held;
+    }
+    void clear() { m_held.reset(); }
+
+private:
+    std::optional<AppError> m_held;
+};
 
 // Integer arithmetic that traps on overflow, as the program's counters and
 // positions require.
