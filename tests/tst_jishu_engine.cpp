@@ -1,6 +1,7 @@
 // The self-study test: order, countdown, judging, re-queue, memorise pause,
 // the end of a test and what happens when a sound cannot be played.
 
+#include "bank.h"
 #include "tst_jishu_fixture.h"
 
 #include <QLocale>
@@ -238,16 +239,11 @@ void TstJishuEngine::studentInMessage()
     w->showForm();
     QCOMPARE(w->ST2->text(), mark);
     QCOMPARE(fx.dialogs.countOf(Box::Input), typed.isNull() ? 0 : 1);
-    QTest::mouseClick(w->RG1->button(1), Qt::LeftButton, {}, QPoint(6, w->RG1->button(1)->height() / 2));
+    clickCategory(w->RG1, 1);
     QTest::mouseClick(w->BtnReset, Qt::LeftButton);
     for (int i = 0; i < 14; ++i) {
         QTest::mouseClick(w->BtnNext, Qt::LeftButton);
-        const int e = w->orderAt(w->position());
-        // Every area answer has "1" in one of the two lists.
-        if (const int left = bank::SeikaiLB1(1, e))
-            JishuFixture::pick(w->LB1, left);
-        else
-            JishuFixture::pick(w->LB2, bank::SeikaiLB2(1, e));
+        pickAnswer(*w, true);
         QTest::mouseClick(w->BtnHantei, Qt::LeftButton);
     }
     QTest::mouseClick(w->BtnNext, Qt::LeftButton);

@@ -5,10 +5,10 @@
 
 #include "U_Jishu.h"
 #include "U_Main.h"
-#include "bank.h"
 #include "platform/error.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/pupil.h"
 
 #include <QListWidget>
 #include <QRadioButton>
@@ -38,37 +38,13 @@ public:
     int entry() const { return w->orderAt(w->position()); }
 
     static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
-    static void pick(QListWidget *list, int row)
-    {
-        const QRect r = list->visualItemRect(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    }
-    void chooseCategory(int c)
-    {
-        QRadioButton *b = w->RG1->button(c);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    }
+    static void pick(QListWidget *list, int row) { clickItem(list, row); }
+    void chooseCategory(int c) { clickCategory(w->RG1, c); }
     void reset() { click(w->BtnReset); }
     void next() { click(w->BtnNext); }
     void judge() { click(w->BtnHantei); }
 
-    // Picks the multipliers of the open prompt, right or wrong. Only one list
-    // ever shows a multiplier other than "1".
-    void pickAnswer(bool correct)
-    {
-        const int left = bank::SeikaiLB1(category(), entry());
-        const int right = bank::SeikaiLB2(category(), entry());
-        if (correct) {
-            if (left != 0)
-                pick(w->LB1, left);
-            else if (right != 0)
-                pick(w->LB2, right);
-        } else if (left == 0) {
-            pick(w->LB1, 1);
-        } else {
-            pick(w->LB2, 1);
-        }
-    }
+    void pickAnswer(bool correct) { ::pickAnswer(*w, correct); }
     void answer(bool correct)
     {
         pickAnswer(correct);

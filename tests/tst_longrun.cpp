@@ -8,6 +8,7 @@
 #include "bank.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/pupil.h"
 
 #include <QProgressBar>
 #include <QtTest>
@@ -102,17 +103,6 @@ private:
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-    void clickCategory(RadioGroup *group, int index)
-    {
-        QRadioButton *b = group->button(index);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    }
-
-    void pick(QListWidget *list, int row)
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-    }
-
     QString mainStep()
     {
         TF_Main &w = main();
@@ -192,18 +182,11 @@ private:
             return QStringLiteral("test: category %1").arg(c);
         }
         if (w.BtnHantei->isEnabled()) {
-            const int entry = w.orderAt(w.position());
-            const int category = w.RG1->itemIndex();
             const int kind = uniform(0, 99);
             if (kind < 93) {
-                const int left = bank::SeikaiLB1(category, entry);
-                const int right = bank::SeikaiLB2(category, entry);
-                if (left != 0)
-                    pick(w.LB1, left);
-                else if (right != 0)
-                    pick(w.LB2, right);
+                pickAnswer(w, true);
             } else if (kind < 98) {
-                pick(chance(0.5) ? w.LB1 : w.LB2, uniform(0, 5));
+                clickItem(chance(0.5) ? w.LB1 : w.LB2, uniform(0, 5));
             } else {
                 fx.clock.advance(7000); // let the countdown run out
                 return QStringLiteral("test: time-up");

@@ -3,10 +3,10 @@
 #include "U_Jishu.h"
 #include "U_Main.h"
 #include "U_Toroku.h"
-#include "bank.h"
 #include "checknumber.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/pupil.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,22 +46,10 @@ struct Program
 
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-    void pick(QListWidget *list, int row)
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-    }
-
     // Answers the prompt on show in the self-study window correctly.
     void answerCorrectly()
     {
-        const int category = jishu().RG1->itemIndex();
-        const int entry = jishu().orderAt(jishu().position());
-        const int left = bank::SeikaiLB1(category, entry);
-        const int right = bank::SeikaiLB2(category, entry);
-        if (left != 0)
-            pick(jishu().LB1, left);
-        if (right != 0)
-            pick(jishu().LB2, right);
+        pickAnswer(jishu(), true);
         click(jishu().BtnHantei);
     }
 
@@ -115,7 +103,7 @@ void TstNavigation::typicalUse()
     Program::activate(p.jishu());
 
     // An area test without a miss.
-    p.click(p.jishu().RG1->button(1));
+    clickCategory(p.jishu().RG1, 1);
     p.click(p.jishu().BtnReset);
     QCOMPARE(p.jishu().PB1->maximum(), 14);
     QCOMPARE(p.jishu().ST2->text(), QString()); // the letter leaves at Reset
