@@ -3,14 +3,22 @@
 //
 //   norumito-check DATE                           the table of expected messages
 //   norumito-check DATE LETTER CATEGORY MESSAGE   checks one message
+//   norumito-check [DATE] --pdf FILE              writes the printable day sheet
+//   norumito-check --window [DATE]                opens the check window
 //
-// Exit status: 0 table printed or message matches, 1 message does not match,
-// 2 wrong arguments.
+// Exit status: 0 table printed, message matches, sheet written or window
+// closed; 1 message does not match; 2 wrong arguments, a sheet that cannot be
+// written or no display for the window.
 
 #include "bank.h"
 #include "checknumber.h"
+#include "checktable.h"
+#include "checkwindow.h"
+#include "daysheet.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -49,6 +57,12 @@ int usage(const QString &problem)
              "  norumito-check DATE LETTER CATEGORY MESSAGE\n"
              "      checks the completion message one pupil showed\n"
              "      生徒が見せた完了メッセージが正しいか確かめます\n"
+             "  norumito-check [DATE] --pdf FILE\n"
+             "      writes the day's sheet to print (one A4 page) as a PDF file; today without DATE\n"
+             "      その日の確認表（A4で1ページ）をPDFファイルに書き出します\n"
+             "  norumito-check --window [DATE]\n"
+             "      opens the check window (needs a display); today without DATE\n"
+             "      確認表の画面を開きます\n"
              "\n"
              "  DATE      the day of the test: 2024-05-07 or 2024/05/07\n"
              "  LETTER    the student letter, A to Y\n"
@@ -109,6 +123,7 @@ QString padded(const QString &text, int width)
 void printTable(const QDate &date)
 {
     const QStringList &names = bank::categoryNames();
+    const DayTable table = dayTable(date);
     const int column = 14;
     out() << "Completion messages for " << date.toString(Qt::ISODate) << " / "
           << date.toString(Qt::ISODate) << " の完了メッセージ\n\n";
@@ -121,7 +136,7 @@ void printTable(const QDate &date)
     for (int student = 1; student <= 25; ++student) {
         out() << padded(QString(QChar('A' + student - 1)), 8);
         for (int c = 0; c < names.size(); ++c) {
-            const QString message = completionMessage(date.day(), student, c);
+            const QString &message = table.message(student, c);
             out() << (c + 1 < names.size() ? padded(message, column) : message);
         }
         out() << "\n";
@@ -129,6 +144,81 @@ void printTable(const QDate &date)
     out() << "\nA pupil who cleared a category with no miss shows the message in that row and column.\n"
              "間違いなしで合格した生徒は、その行と列のメッセージを見せます。\n";
     out().flush();
+}
+
+// A window needs a display to open on. Without one Qt would stop the program
+// with a long message; say it in one line instead.
+bool haveDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+// The forms with --window or --pdf: the sheet and the window of one day.
+int sheetForms(int &argc, char **argv, QStringList args)
+{
+    const bool window = args.removeAll(QStringLiteral("--window")) > 0;
+    QString pdfFile;
+    const int pdfAt = args.indexOf(QStringLiteral("--pdf"));
+    if (pdfAt >= 0) {
+        if (pdfAt + 1 >= args.size() || args.at(pdfAt + 1).startsWith(QLatin1String("--")))
+            return usage(QStringLiteral("--pdf needs the name of the file to write"));
+        pdfFile = args.at(pdfAt + 1);
+        args.remove(pdfAt, 2);
+        if (args.contains(QStringLiteral("--pdf")))
+            return usage(QStringLiteral("give --pdf once"));
+    }
+    if (window && !pdfFile.isNull())
+        return usage(QStringLiteral("give either --window or --pdf, not both"));
+    if (args.size() > 1)
+        return usage(QStringLiteral("give at most one date with %1").arg(window ? "--window" : "--pdf"));
+    if (!args.isEmpty() && args.at(0).startsWith(QLatin1String("--")))
+        return usage(QStringLiteral("unknown option: %1").arg(args.at(0)));
+
+    std::optional<QDate> date;
+    if (!args.isEmpty()) {
+        date = parseDate(args.at(0));
+        if (!date)
+            return usage(QStringLiteral("not a date: %1").arg(args.at(0)));
+    }
+
+    if (!window) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+        // Writing a PDF draws no window: it works the same without a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+        QGuiApplication app(argc, argv);
+        const QDate day = date.value_or(QDate::currentDate());
+        QString error;
+        if (!writeDaySheetPdf(pdfFile, day, &error)) {
+            err() << "norumito-check: " << error << "\n";
+            err().flush();
+            return exitUsage;
+        }
+        out() << "Wrote the sheet for " << day.toString(Qt::ISODate) << " to " << pdfFile << ".\n"
+              << japaneseDate(day) << "の確認表を " << pdfFile << " に書き出しました。\n";
+        out().flush();
+        return 0;
+    }
+
+    if (!haveDisplay()) {
+        err() << "norumito-check: --window needs a display (DISPLAY or WAYLAND_DISPLAY is not set); "
+                 "the table and --pdf work without one\n";
+        err().flush();
+        return exitUsage;
+    }
+    QApplication app(argc, argv);
+    SystemSheetOutput output;
+    CheckWindow checkWindow([] { return QDate::currentDate(); }, output);
+    if (date)
+        checkWindow.setDate(*date);
+    checkWindow.show();
+    return app.exec();
 }
 
 } // namespace
@@ -143,6 +233,8 @@ int main(int argc, char **argv)
         usage({});
         return 0;
     }
+    if (args.contains(QStringLiteral("--window")) || args.contains(QStringLiteral("--pdf")))
+        return sheetForms(argc, argv, args);
     if (args.size() != 1 && args.size() != 4)
         return usage(QStringLiteral("give a date, or a date, a letter, a category and a message"));
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+
+// What a teacher needs to check the completion messages of one day, without
+// any widget: the table of every message of the day and the check of one
+// typed message. The check window, the printed sheet and norumito-check show
+// these; they compute nothing of their own.
+
+inline constexpr int studentCount = 25; // "A" (1) .. "Y" (25)
+
+// "A" for 1 .. "Y" for 25.
+QString studentLetter(int studentNumber);
+// "A（1）": the head of a student's row.
+QString studentRowHead(int studentNumber);
+
+// The date as written in Japanese: "2026年12月15日".
+QString japaneseDate(const QDate &date);
+// The day of the week in Japanese, one character: "火" for a Tuesday.
+QString japaneseWeekday(const QDate &date);
+
+// The completion message of every student in every category on one day.
+struct DayTable
+{
+    QDate date;
+    // [student number - 1][category]
+    std::array<std::array<QString, 4>, studentCount> messages;
+
+    const QString &message(int studentNumber, int category) const
+    {
+        return messages.at(studentNumber - 1).at(category);
+    }
+};
+
+DayTable dayTable(const QDate &date);
+
+// The check of a message a teacher typed against the one a pupil of that
+// letter shows after clearing that category on that day.
+struct MessageCheck
+{
+    enum Verdict {
+        Empty,       // nothing typed yet
+        NotDigits,   // a character other than a digit
+        WrongLength, // digits, but not 3 or 4 of them
+        Match,
+        Mismatch,
+    };
+    Verdict verdict = Empty;
+    // The typed text as compared: spaces dropped, full-width digits made plain.
+    QString typed;
+    // The message that matches.
+    QString expected;
+    // A mismatching message that begins with another day than the date's.
+    bool otherDay = false;
+};
+
+MessageCheck checkMessage(const QDate &date, int studentNumber, int category, const QString &typed);
+
+// The one-word result for the window: "一致", "不一致", or what is wrong with the typed text.
+QString verdictWord(const MessageCheck &check);
+// The sentence under it: what matched, which message would, or how to type it.
+QString verdictDetail(const MessageCheck &check);

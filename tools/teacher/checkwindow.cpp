@@ -1,0 +1,321 @@
+#include "checkwindow.h"
+
+#include "bank.h"
+#include "checktable.h"
+#include "daysheet.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+DayTableModel::DayTableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+void DayTableModel::setDate(const QDate &date)
+{
+    m_table = dayTable(date);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+int DayTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : studentCount;
+}
+
+int DayTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant DayTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_table.date.isValid())
+        return {};
+    const int student = index.row() + 1;
+    const int category = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_table.message(student, category);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case Qt::AccessibleTextRole:
+        return QStringLiteral("%1 %2 %3")
+            .arg(studentLetter(student), bank::categoryNames().at(category), m_table.message(student, category));
+    default:
+        return {};
+    }
+}
+
+QVariant DayTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return bank::categoryNames().value(section);
+    return studentRowHead(section + 1);
+}
+
+QString SystemSheetOutput::askPdfFileName(QWidget *parent, const QString &suggestedName)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("PDF保存"), QDir::home().filePath(suggestedName),
+                                        QStringLiteral("PDF (*.pdf)"));
+}
+
+bool SystemSheetOutput::print(QWidget *parent, const QDate &date)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("完了メッセージ確認表 %1").arg(japaneseDate(date)));
+    setUpDaySheetPage(printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("印刷"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    paintDaySheet(painter, date);
+    return painter.end();
+}
+
+namespace {
+
+QLabel *buddyLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWidget *parent)
+    : QWidget(parent), m_today(std::move(today)), m_output(output)
+{
+    setWindowTitle(QStringLiteral("ノルミト変換 確認表（先生用）"));
+    setObjectName(QStringLiteral("CheckWindow"));
+
+    m_dateEdit = new QDateEdit;
+    m_dateEdit->setObjectName(QStringLiteral("DateEdit"));
+    m_dateEdit->setCalendarPopup(true);
+    m_dateEdit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    m_dateEdit->setAccessibleName(QStringLiteral("テストの日付"));
+    m_dateEdit->setToolTip(QStringLiteral("↑↓キーで日を変えます。Alt+↓でカレンダーを開きます。"));
+
+    m_todayButton = new QPushButton(QStringLiteral("今日(&T)"));
+    m_todayButton->setObjectName(QStringLiteral("BtnToday"));
+    m_todayButton->setAccessibleName(QStringLiteral("今日の日付にする"));
+
+    m_dateText = new QLabel;
+    m_dateText->setObjectName(QStringLiteral("LblDate"));
+
+    m_tableView = new QTableView;
+    m_tableView->setObjectName(QStringLiteral("DayTable"));
+    m_tableView->setModel(&m_model);
+    m_tableView->setAccessibleName(QStringLiteral("その日の完了メッセージの表"));
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Tab leaves the table for the next control; the arrows move inside it.
+    m_tableView->setTabKeyNavigation(false);
+    m_tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QFont tableFont = m_tableView->font();
+    tableFont.setPointSizeF(tableFont.pointSizeF() * 1.2);
+    m_tableView->setFont(tableFont);
+    m_tableView->setMinimumHeight(m_tableView->fontMetrics().height() * 5);
+
+    m_student = new QComboBox;
+    m_student->setObjectName(QStringLiteral("CmbStudent"));
+    m_student->setAccessibleName(QStringLiteral("生徒の文字"));
+    for (int student = 1; student <= studentCount; ++student)
+        m_student->addItem(studentRowHead(student), student);
+
+    m_category = new QComboBox;
+    m_category->setObjectName(QStringLiteral("CmbCategory"));
+    m_category->setAccessibleName(QStringLiteral("分野"));
+    m_category->addItems(bank::categoryNames());
+
+    m_message = new QLineEdit;
+    m_message->setObjectName(QStringLiteral("EdtMessage"));
+    m_message->setAccessibleName(QStringLiteral("生徒が見せた完了メッセージ"));
+    m_message->setPlaceholderText(QStringLiteral("例：0713"));
+    m_message->setClearButtonEnabled(true);
+    m_message->setMaxLength(40);
+
+    m_result = new QLabel;
+    m_result->setObjectName(QStringLiteral("LblResult"));
+    QFont resultFont = m_result->font();
+    resultFont.setPointSizeF(resultFont.pointSizeF() * 1.6);
+    resultFont.setBold(true);
+    m_result->setFont(resultFont);
+
+    m_detail = new QLabel;
+    m_detail->setObjectName(QStringLiteral("LblDetail"));
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_printButton = new QPushButton(QStringLiteral("印刷(&P)…"));
+    m_printButton->setObjectName(QStringLiteral("BtnPrint"));
+    m_printButton->setAccessibleName(QStringLiteral("その日の確認表を印刷"));
+    m_pdfButton = new QPushButton(QStringLiteral("PDF保存(&F)…"));
+    m_pdfButton->setObjectName(QStringLiteral("BtnPdf"));
+    m_pdfButton->setAccessibleName(QStringLiteral("その日の確認表をPDFで保存"));
+    m_closeButton = new QPushButton(QStringLiteral("閉じる(&C)"));
+    m_closeButton->setObjectName(QStringLiteral("BtnClose"));
+    m_closeButton->setAccessibleName(QStringLiteral("閉じる"));
+
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("LblStatus"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(buddyLabel(QStringLiteral("日付(&D)："), m_dateEdit));
+    dateRow->addWidget(m_dateEdit);
+    dateRow->addWidget(m_todayButton);
+    dateRow->addWidget(m_dateText, 1);
+
+    auto *checkBox = new QGroupBox(QStringLiteral("メッセージの確認"));
+    auto *checkGrid = new QGridLayout(checkBox);
+    checkGrid->addWidget(buddyLabel(QStringLiteral("生徒(&S)："), m_student), 0, 0);
+    checkGrid->addWidget(m_student, 0, 1);
+    checkGrid->addWidget(buddyLabel(QStringLiteral("分野(&K)："), m_category), 0, 2);
+    checkGrid->addWidget(m_category, 0, 3);
+    checkGrid->addWidget(buddyLabel(QStringLiteral("メッセージ(&M)："), m_message), 1, 0);
+    checkGrid->addWidget(m_message, 1, 1, 1, 3);
+    checkGrid->addWidget(m_result, 2, 0, 1, 4);
+    checkGrid->addWidget(m_detail, 3, 0, 1, 4);
+    checkGrid->setColumnStretch(1, 1);
+    checkGrid->setColumnStretch(3, 1);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_printButton);
+    buttonRow->addWidget(m_pdfButton);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_closeButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(dateRow);
+    layout->addWidget(buddyLabel(QStringLiteral("完了メッセージの表(&L)"), m_tableView));
+    layout->addWidget(m_tableView, 1);
+    layout->addWidget(checkBox);
+    layout->addLayout(buttonRow);
+    layout->addWidget(m_status);
+
+    setTabOrder(m_dateEdit, m_todayButton);
+    setTabOrder(m_todayButton, m_tableView);
+    setTabOrder(m_tableView, m_student);
+    setTabOrder(m_student, m_category);
+    setTabOrder(m_category, m_message);
+    setTabOrder(m_message, m_printButton);
+    setTabOrder(m_printButton, m_pdfButton);
+    setTabOrder(m_pdfButton, m_closeButton);
+
+    connect(m_dateEdit, &QDateEdit::dateChanged, this, &CheckWindow::dateChanged);
+    connect(m_todayButton, &QPushButton::clicked, this, [this] { setDate(m_today()); });
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { tableCellChosen(current); });
+    connect(m_student, &QComboBox::currentIndexChanged, this, &CheckWindow::recheck);
+    connect(m_category, &QComboBox::currentIndexChanged, this, &CheckWindow::recheck);
+    connect(m_message, &QLineEdit::textChanged, this, &CheckWindow::recheck);
+    connect(m_printButton, &QPushButton::clicked, this, &CheckWindow::printSheet);
+    connect(m_pdfButton, &QPushButton::clicked, this, &CheckWindow::savePdf);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+
+    const QDate start = m_today();
+    {
+        // dateChanged() runs below whether or not the date differs from the editor's default.
+        const QSignalBlocker blocker(m_dateEdit);
+        m_dateEdit->setDate(start);
+    }
+    dateChanged();
+
+    // A comfortable first size that still fits a small or magnified screen.
+    QSize size(720, 820);
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size.expandedTo(minimumSizeHint()));
+}
+
+QDate CheckWindow::date() const
+{
+    return m_model.date();
+}
+
+void CheckWindow::setDate(const QDate &date)
+{
+    m_dateEdit->setDate(date);
+}
+
+void CheckWindow::dateChanged()
+{
+    const QDate date = m_dateEdit->date();
+    m_model.setDate(date);
+    m_dateText->setText(QStringLiteral("%1（%2）の完了メッセージ").arg(japaneseDate(date), japaneseWeekday(date)));
+    m_status->clear();
+    recheck();
+}
+
+void CheckWindow::recheck()
+{
+    const int student = m_student->currentIndex() + 1;
+    const int category = m_category->currentIndex();
+    const MessageCheck check = checkMessage(m_model.date(), student, category, m_message->text());
+    m_result->setText(verdictWord(check));
+    m_result->setAccessibleName(QStringLiteral("確認の結果：%1").arg(verdictWord(check)));
+    m_detail->setText(verdictDetail(check));
+
+    // The table shows the cell being checked.
+    const QModelIndex cell = m_model.index(student - 1, category);
+    if (m_tableView->currentIndex() != cell)
+        m_tableView->setCurrentIndex(cell);
+}
+
+void CheckWindow::tableCellChosen(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    {
+        // Both first, then one check: a check between the two would move the table back.
+        const QSignalBlocker studentBlocker(m_student);
+        const QSignalBlocker categoryBlocker(m_category);
+        m_student->setCurrentIndex(index.row());
+        m_category->setCurrentIndex(index.column());
+    }
+    recheck();
+}
+
+void CheckWindow::printSheet()
+{
+    if (m_output.print(this, m_model.date()))
+        m_status->setText(QStringLiteral("%1の確認表を印刷しました。").arg(japaneseDate(m_model.date())));
+}
+
+void CheckWindow::savePdf()
+{
+    const QDate date = m_model.date();
+    const QString fileName = m_output.askPdfFileName(this, daySheetFileName(date));
+    if (fileName.isEmpty())
+        return;
+    QString error;
+    if (writeDaySheetPdf(fileName, date, &error))
+        m_status->setText(QStringLiteral("PDFを保存しました：%1").arg(QDir::toNativeSeparators(fileName)));
+    else
+        m_status->setText(QStringLiteral("PDFを保存できませんでした：%1").arg(QDir::toNativeSeparators(fileName)));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "checktable.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// The table of one day as a model: 25 rows (student letters), 4 columns
+// (categories), every cell the completion message of that pupil and category.
+class DayTableModel : public QAbstractTableModel
+{
+public:
+    explicit DayTableModel(QObject *parent = nullptr);
+
+    void setDate(const QDate &date);
+    QDate date() const { return m_table.date; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    DayTable m_table;
+};
+
+// Where the sheet goes: the save dialog and the print dialog. The window asks
+// through this so that it can be driven without modal system dialogs.
+class SheetOutput
+{
+public:
+    virtual ~SheetOutput() = default;
+    // The file to save the sheet to; empty when the teacher cancels.
+    virtual QString askPdfFileName(QWidget *parent, const QString &suggestedName) = 0;
+    // Opens the print dialog and prints the sheet of `date` on OK. Gives false
+    // when the teacher cancels or printing fails.
+    virtual bool print(QWidget *parent, const QDate &date) = 0;
+};
+
+// The system's own file dialog and print dialog.
+class SystemSheetOutput : public SheetOutput
+{
+public:
+    QString askPdfFileName(QWidget *parent, const QString &suggestedName) override;
+    bool print(QWidget *parent, const QDate &date) override;
+};
+
+// The teacher's check window: a date, the day's table, a check of one typed
+// message, and the sheet printed or saved as PDF.
+class CheckWindow : public QWidget
+{
+public:
+    CheckWindow(std::function<QDate()> today, SheetOutput &output, QWidget *parent = nullptr);
+
+    QDate date() const;
+    void setDate(const QDate &date);
+
+private:
+    void dateChanged();
+    void recheck();
+    void tableCellChosen(const QModelIndex &index);
+    void printSheet();
+    void savePdf();
+
+    std::function<QDate()> m_today;
+    SheetOutput &m_output;
+    DayTableModel m_model;
+
+    QDateEdit *m_dateEdit;
+    QPushButton *m_todayButton;
+    QLabel *m_dateText;
+    QTableView *m_tableView;
+    QComboBox *m_student;
+    QComboBox *m_category;
+    QLineEdit *m_message;
+    QLabel *m_result;
+    QLabel *m_detail;
+    QPushButton *m_printButton;
+    QPushButton *m_pdfButton;
+    QPushButton *m_closeButton;
+    QLabel *m_status;
+};
