@@ -13,13 +13,16 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -86,6 +89,11 @@ bool SystemSheetOutput::print(QWidget *parent, const QDate &date)
     dialog.setWindowTitle(QStringLiteral("印刷"));
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    return printDaySheet(printer, date);
+}
+
+bool printDaySheet(QPrinter &printer, const QDate &date)
+{
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -94,6 +102,41 @@ bool SystemSheetOutput::print(QWidget *parent, const QDate &date)
 }
 
 namespace {
+
+// The date field. Its calendar also opens from the keyboard, with F4 or
+// Alt+Down as a drop-down list does, and Tab leaves the field instead of
+// stepping through year, month and day (the arrows Left and Right do that).
+class DateField : public QDateEdit
+{
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool altArrow = (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+            && event->modifiers().testFlag(Qt::AltModifier);
+        if (calendarPopup() && (event->key() == Qt::Key_F4 || altArrow)) {
+            openCalendar();
+            event->accept();
+            return;
+        }
+        QDateEdit::keyPressEvent(event);
+    }
+
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+private:
+    // The calendar opens on a press of the field's drop-down arrow; press it.
+    void openCalendar()
+    {
+        QStyleOptionComboBox box;
+        box.initFrom(this);
+        box.editable = true;
+        box.subControls = QStyle::SC_All;
+        const QPoint arrow = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxArrow, this).center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), QPointF(mapToGlobal(arrow)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        mousePressEvent(&press);
+    }
+};
 
 QLabel *buddyLabel(const QString &text, QWidget *buddy)
 {
@@ -110,12 +153,12 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
     setWindowTitle(QStringLiteral("ノルミト変換 確認表（先生用）"));
     setObjectName(QStringLiteral("CheckWindow"));
 
-    m_dateEdit = new QDateEdit;
+    m_dateEdit = new DateField;
     m_dateEdit->setObjectName(QStringLiteral("DateEdit"));
     m_dateEdit->setCalendarPopup(true);
     m_dateEdit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     m_dateEdit->setAccessibleName(QStringLiteral("テストの日付"));
-    m_dateEdit->setToolTip(QStringLiteral("↑↓キーで日を変えます。Alt+↓でカレンダーを開きます。"));
+    m_dateEdit->setToolTip(QStringLiteral("↑↓キーで年・月・日を変えます（←→で選びます）。F4かAlt+↓でカレンダーを開きます。"));
 
     m_todayButton = new QPushButton(QStringLiteral("今日(&T)"));
     m_todayButton->setObjectName(QStringLiteral("BtnToday"));
@@ -251,6 +294,9 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
     if (const QScreen *screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     resize(size.expandedTo(minimumSizeHint()));
+
+    // The usual task is typing the message a pupil shows, so the window opens there.
+    m_message->setFocus();
 }
 
 QDate CheckWindow::date() const

@@ -12,6 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QTableView;
 
@@ -46,6 +47,9 @@ public:
     // when the teacher cancels or printing fails.
     virtual bool print(QWidget *parent, const QDate &date) = 0;
 };
+
+// Prints the sheet of `date` on a printer already set up; false when it fails.
+bool printDaySheet(QPrinter &printer, const QDate &date);
 
 // The system's own file dialog and print dialog.
 class SystemSheetOutput : public SheetOutput

@@ -1,0 +1,529 @@
+#include "checknumber.h"
+#include "checktable.h"
+#include "checkwindow.h"
+#include "daysheet.h"
+#include "support/fakes.h"
+#include "support/pdf.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The save and print dialogs as a test scripts them.
+class ScriptedSheetOutput : public SheetOutput
+{
+public:
+    QString askPdfFileName(QWidget *, const QString &suggestedName) override
+    {
+        suggested << suggestedName;
+        return fileName;
+    }
+    bool print(QWidget *, const QDate &date) override
+    {
+        printed << date;
+        return printAccepted;
+    }
+
+    QString fileName;           // the answer of the save dialog; empty = cancel
+    bool printAccepted = true;  // OK or Cancel in the print dialog
+    QStringList suggested;
+    QList<QDate> printed;
+};
+
+// One check window over the virtual clock, shown and active.
+struct Fixture
+{
+    Fixture()
+    {
+        window = std::make_unique<CheckWindow>([this] { return services.clock.today(); }, output);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the check window did not become active");
+    }
+
+    template<typename T> T *child(const char *name) const
+    {
+        T *w = window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    QDateEdit *dateEdit() const { return child<QDateEdit>("DateEdit"); }
+    QTableView *table() const { return child<QTableView>("DayTable"); }
+    QComboBox *student() const { return child<QComboBox>("CmbStudent"); }
+    QComboBox *category() const { return child<QComboBox>("CmbCategory"); }
+    QLineEdit *message() const { return child<QLineEdit>("EdtMessage"); }
+    QString result() const { return child<QLabel>("LblResult")->text(); }
+    QString detail() const { return child<QLabel>("LblDetail")->text(); }
+    QString status() const { return child<QLabel>("LblStatus")->text(); }
+    QString shownCell(int row, int column) const
+    {
+        return table()->model()->index(row, column).data().toString();
+    }
+
+    // Picks a pupil the way a teacher does: focus the list and type the letter.
+    void chooseStudent(QChar letter)
+    {
+        student()->setFocus();
+        QTest::keyClick(student(), letter.toLatin1());
+    }
+    void chooseCategory(int index)
+    {
+        category()->setFocus();
+        QTest::keyClick(category(), Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(category(), Qt::Key_Down);
+    }
+    // Empties the message field and types `text`; text beyond plain ASCII comes
+    // through the input method, as the Japanese input method sends it.
+    void typeMessage(const QString &text)
+    {
+        QLineEdit *edit = message();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            QTest::keyClicks(edit, text);
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(edit, &event);
+        }
+    }
+
+    TestServices services;
+    ScriptedSheetOutput output;
+    std::unique_ptr<CheckWindow> window;
+};
+
+QString categoryOf(int index)
+{
+    return QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"),
+                       QStringLiteral("水の重さ")}
+        .at(index);
+}
+
+} // namespace
+
+class TstCheckWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tableEqualsCheckNumber_data();
+    void tableEqualsCheckNumber();
+    void checkRow_data();
+    void checkRow();
+    void letterAndCategoryRecheck();
+    void clickingACellChoosesIt();
+    void dateChangeUpdatesEveryCell_data();
+    void dateChangeUpdatesEveryCell();
+    void tabReachesEveryControl();
+    void accessKeys_data();
+    void accessKeys();
+    void accessibleNames();
+    void fitsAnySize();
+    void savePdf_data();
+    void savePdf();
+    void print_data();
+    void print();
+    void sheetOnAPrinter();
+};
+
+void TstCheckWindow::tableEqualsCheckNumber_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("2026-12-15") << QDate(2026, 12, 15);
+    QTest::newRow("2024-05-07, short messages on the 7th") << QDate(2024, 5, 7);
+    QTest::newRow("2025-01-31, last day of a month") << QDate(2025, 1, 31);
+}
+
+// The plain table and the window's model show exactly what the check-number
+// function gives, cell by cell, under the right heads.
+void TstCheckWindow::tableEqualsCheckNumber()
+{
+    QFETCH(QDate, date);
+    const DayTable plain = dayTable(date);
+    DayTableModel model;
+    model.setDate(date);
+    QCOMPARE(model.rowCount(), 25);
+    QCOMPARE(model.columnCount(), 4);
+    for (int student = 1; student <= 25; ++student) {
+        QCOMPARE(model.headerData(student - 1, Qt::Vertical).toString(),
+                 QStringLiteral("%1（%2）").arg(QChar(u'A' + student - 1)).arg(student));
+        for (int category = 0; category < 4; ++category) {
+            const QString expected = completionMessage(date.day(), student, category);
+            QCOMPARE(plain.message(student, category), expected);
+            QCOMPARE(model.index(student - 1, category).data().toString(), expected);
+        }
+    }
+    for (int category = 0; category < 4; ++category)
+        QCOMPARE(model.headerData(category, Qt::Horizontal).toString(), categoryOf(category));
+}
+
+void TstCheckWindow::checkRow_data()
+{
+    QTest::addColumn<QChar>("letter");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("detail");
+
+    // The window opens on the virtual clock's day, 2024-05-07.
+    auto row = [](const char *name, char letter, int category, const QString &typed, const QString &word,
+                  const QString &detail) {
+        QTest::newRow(name) << QChar(QLatin1Char(letter)) << category << typed << word << detail;
+    };
+    row("match", 'C', 1, QStringLiteral("0713"), QStringLiteral("一致"), QStringLiteral("0713 は正しい"));
+    row("another pupil's message", 'C', 1, QStringLiteral("0750"), QStringLiteral("不一致"),
+        QStringLiteral("正しくは 0713 です"));
+    row("another category's message", 'C', 2, QStringLiteral("0713"), QStringLiteral("不一致"),
+        QStringLiteral("正しくは 0738 です"));
+    row("another day's message", 'C', 1, QStringLiteral("0813"), QStringLiteral("不一致"),
+        QStringLiteral("（08）がこの日の日付（07）とちがいます"));
+    row("three-digit message", 'K', 1, QStringLiteral("079"), QStringLiteral("一致"), QStringLiteral("079 は正しい"));
+    row("zero added to a three-digit message", 'K', 1, QStringLiteral("0709"), QStringLiteral("不一致"),
+        QStringLiteral("正しくは 079 です"));
+    row("full-width digits from the input method", 'C', 1, QStringLiteral("０７１３"), QStringLiteral("一致"),
+        QStringLiteral("0713 は正しい"));
+    row("spaces around", 'C', 1, QStringLiteral(" 07 13 "), QStringLiteral("一致"), QStringLiteral("0713"));
+    row("a letter among the digits", 'C', 1, QStringLiteral("07x3"), QStringLiteral("数字ではありません"),
+        QStringLiteral("数字だけ"));
+    row("a minus sign", 'C', 1, QStringLiteral("-713"), QStringLiteral("数字ではありません"), QStringLiteral("数字だけ"));
+    row("two digits", 'C', 1, QStringLiteral("07"), QStringLiteral("けた数がちがいます"), QStringLiteral("入力は2けた"));
+    row("five digits", 'C', 1, QStringLiteral("07130"), QStringLiteral("けた数がちがいます"),
+        QStringLiteral("入力は5けた"));
+    row("nothing typed", 'C', 1, QString(), QStringLiteral("―"), QStringLiteral("入力してください"));
+}
+
+void TstCheckWindow::checkRow()
+{
+    QFETCH(QChar, letter);
+    QFETCH(int, category);
+    QFETCH(QString, typed);
+    QFETCH(QString, word);
+    QFETCH(QString, detail);
+
+    Fixture f;
+    f.chooseStudent(letter);
+    f.chooseCategory(category);
+    f.typeMessage(QStringLiteral("1"));
+    f.typeMessage(typed);
+    QCOMPARE(f.result(), word);
+    QVERIFY2(f.detail().contains(detail), qPrintable(f.detail()));
+}
+
+// With a message typed, every change of the letter or the category checks it again.
+void TstCheckWindow::letterAndCategoryRecheck()
+{
+    Fixture f;
+    f.chooseStudent(QLatin1Char('C'));
+    f.chooseCategory(1);
+    f.typeMessage(QStringLiteral("0713"));
+    QCOMPARE(f.result(), QStringLiteral("一致"));
+
+    QTest::keyClick(f.student(), Qt::Key_Down); // D
+    QCOMPARE(f.student()->currentText(), QStringLiteral("D（4）"));
+    QCOMPARE(f.result(), QStringLiteral("不一致"));
+    QVERIFY2(f.detail().contains(QStringLiteral("正しくは 0750 です")), qPrintable(f.detail()));
+
+    QTest::keyClick(f.student(), Qt::Key_Up); // back to C
+    QCOMPARE(f.result(), QStringLiteral("一致"));
+
+    f.chooseCategory(2);
+    QCOMPARE(f.result(), QStringLiteral("不一致"));
+    QVERIFY2(f.detail().contains(QStringLiteral("正しくは 0738 です")), qPrintable(f.detail()));
+
+    // The table marks the cell being checked.
+    QCOMPARE(f.table()->currentIndex(), f.table()->model()->index(2, 2));
+}
+
+// Clicking a cell of the table checks the typed message against that cell.
+void TstCheckWindow::clickingACellChoosesIt()
+{
+    Fixture f;
+    f.typeMessage(QStringLiteral("0713"));
+    QCOMPARE(f.result(), QStringLiteral("不一致")); // A, 重さ長さ
+    QTableView *view = f.table();
+    const QModelIndex c1 = view->model()->index(2, 1);
+    view->scrollTo(c1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(c1).center());
+    QCOMPARE(f.student()->currentText(), QStringLiteral("C（3）"));
+    QCOMPARE(f.category()->currentText(), QStringLiteral("面積"));
+    QCOMPARE(f.result(), QStringLiteral("一致"));
+    QCOMPARE(view->currentIndex(), c1);
+
+    // Moving in the table with the arrows follows as well.
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(f.category()->currentText(), QStringLiteral("体積"));
+    QCOMPARE(f.student()->currentText(), QStringLiteral("C（3）"));
+    QCOMPARE(f.result(), QStringLiteral("不一致"));
+}
+
+void TstCheckWindow::dateChangeUpdatesEveryCell_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day up with the arrow key") << QStringLiteral("arrow") << QDate(2024, 5, 8);
+    QTest::newRow("next day in the calendar pop-up") << QStringLiteral("calendar") << QDate(2024, 5, 8);
+    QTest::newRow("a date typed") << QStringLiteral("typed") << QDate(2026, 12, 15);
+}
+
+void TstCheckWindow::dateChangeUpdatesEveryCell()
+{
+    QFETCH(QString, how);
+    QFETCH(QDate, expected);
+
+    Fixture f;
+    QCOMPARE(f.dateEdit()->date(), QDate(2024, 5, 7));
+    f.chooseStudent(QLatin1Char('C'));
+    f.chooseCategory(1);
+    f.typeMessage(QStringLiteral("0713"));
+    QCOMPARE(f.result(), QStringLiteral("一致"));
+
+    QDateEdit *edit = f.dateEdit();
+    edit->setFocus();
+    if (how == QLatin1String("arrow")) {
+        // yyyy/MM/dd: the day is the last section.
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Up);
+    } else if (how == QLatin1String("calendar")) {
+        QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+        QCalendarWidget *calendar = edit->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QWidget *days = QApplication::focusWidget();
+        QVERIFY(days && calendar->isAncestorOf(days));
+        QTest::keyClick(days, Qt::Key_Right);
+        QTest::keyClick(days, Qt::Key_Return);
+        QTRY_VERIFY(!calendar->isVisible());
+    } else {
+        // Tab into the field selects the year; each part typed in full moves on.
+        edit->clearFocus();
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QStringLiteral("20261215"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QCOMPARE(f.window->date(), expected);
+
+    for (int student = 1; student <= 25; ++student)
+        for (int category = 0; category < 4; ++category)
+            QCOMPARE(f.shownCell(student - 1, category), completionMessage(expected.day(), student, category));
+    QVERIFY(f.child<QLabel>("LblDate")->text().contains(japaneseDate(expected)));
+    // The typed message is checked against the new day.
+    QCOMPARE(f.result(), QStringLiteral("不一致"));
+    QVERIFY(f.detail().contains(completionMessage(expected.day(), 3, 1)));
+
+    // 今日 goes back to the clock's day.
+    QTest::mouseClick(f.child<QPushButton>("BtnToday"), Qt::LeftButton);
+    QCOMPARE(f.window->date(), QDate(2024, 5, 7));
+    QCOMPARE(f.shownCell(24, 3), completionMessage(7, 25, 3));
+    QCOMPARE(f.result(), QStringLiteral("一致"));
+}
+
+namespace {
+
+const QStringList tabOrder{
+    QStringLiteral("DateEdit"), QStringLiteral("BtnToday"),    QStringLiteral("DayTable"),
+    QStringLiteral("CmbStudent"), QStringLiteral("CmbCategory"), QStringLiteral("EdtMessage"),
+    QStringLiteral("BtnPrint"),  QStringLiteral("BtnPdf"),      QStringLiteral("BtnClose"),
+};
+
+// The named control that holds the focus (the focus may sit in a part of it).
+QString focusedControl()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (tabOrder.contains(w->objectName()))
+            return w->objectName();
+    return QStringLiteral("(none)");
+}
+
+} // namespace
+
+// Tab goes round every control once, in reading order; Shift+Tab goes back.
+void TstCheckWindow::tabReachesEveryControl()
+{
+    Fixture f;
+    QCOMPARE(focusedControl(), QStringLiteral("EdtMessage"));
+    const int start = tabOrder.indexOf(QStringLiteral("EdtMessage"));
+    for (int i = 1; i <= tabOrder.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedControl(), tabOrder.at((start + i) % tabOrder.size()));
+    }
+    for (int i = 1; i <= tabOrder.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusedControl(), tabOrder.at((start - i + tabOrder.size()) % tabOrder.size()));
+    }
+}
+
+void TstCheckWindow::accessKeys_data()
+{
+    QTest::addColumn<char>("key");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Alt+D date") << 'D' << QStringLiteral("DateEdit");
+    QTest::newRow("Alt+L table") << 'L' << QStringLiteral("DayTable");
+    QTest::newRow("Alt+S student") << 'S' << QStringLiteral("CmbStudent");
+    QTest::newRow("Alt+K category") << 'K' << QStringLiteral("CmbCategory");
+    QTest::newRow("Alt+M message") << 'M' << QStringLiteral("EdtMessage");
+    QTest::newRow("Alt+T today") << 'T' << QStringLiteral("BtnToday");
+    QTest::newRow("Alt+P print") << 'P' << QStringLiteral("BtnPrint");
+    QTest::newRow("Alt+F PDF") << 'F' << QStringLiteral("BtnPdf");
+    QTest::newRow("Alt+C close") << 'C' << QStringLiteral("BtnClose");
+}
+
+// Every control has its access key: a field takes the focus, a button is
+// pressed (it clicks when Qt lets it go, as for any button's access key).
+void TstCheckWindow::accessKeys()
+{
+    QFETCH(char, key);
+    QFETCH(QString, control);
+    Fixture f;
+    f.window->findChild<QWidget *>(control == QLatin1String("BtnClose") ? QStringLiteral("DateEdit")
+                                                                          : QStringLiteral("BtnClose"))
+        ->setFocus();
+    QTest::keyClick(f.window.get(), key, Qt::AltModifier);
+    if (auto *button = f.window->findChild<QPushButton *>(control))
+        QVERIFY2(button->isDown(), qPrintable(control));
+    else
+        QCOMPARE(focusedControl(), control);
+}
+
+// Every control tells a screen reader what it is.
+void TstCheckWindow::accessibleNames()
+{
+    Fixture f;
+    for (const QString &name : tabOrder) {
+        QWidget *w = f.window->findChild<QWidget *>(name);
+        QVERIFY2(w, qPrintable(name));
+        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(ai && !ai->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(name));
+    }
+    // The result reads out what it says.
+    f.typeMessage(QStringLiteral("9999"));
+    QAccessibleInterface *result = QAccessible::queryAccessibleInterface(f.child<QLabel>("LblResult"));
+    QVERIFY(result->text(QAccessible::Name).contains(QStringLiteral("不一致")));
+}
+
+// A normal resizable window: small enough for a 1280x800 screen magnified
+// twice, and at any size the table spans its width and nothing is cut off.
+void TstCheckWindow::fitsAnySize()
+{
+    Fixture f;
+    const QSize smallest = f.window->minimumSizeHint();
+    QVERIFY2(smallest.width() <= 640 && smallest.height() <= 400,
+             qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+    QVERIFY(f.window->maximumSize().width() > 2000 && f.window->maximumSize().height() > 2000);
+
+    for (const QSize size : {smallest, QSize(900, 700), QSize(1600, 1200)}) {
+        f.window->resize(size);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents();
+        f.window->layout()->activate();
+        QTableView *view = f.table();
+        const QHeaderView *header = view->horizontalHeader();
+        QCOMPARE(header->length(), view->viewport()->width());
+        for (const QString &name : tabOrder) {
+            QWidget *w = f.window->findChild<QWidget *>(name);
+            const QRect inWindow(w->mapTo(f.window.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(f.window->rect().contains(inWindow),
+                     qPrintable(QStringLiteral("%1 at %2x%3").arg(name).arg(size.width()).arg(size.height())));
+            QVERIFY2(w->width() > 0 && w->height() > 0, qPrintable(name));
+        }
+    }
+}
+
+void TstCheckWindow::savePdf_data()
+{
+    QTest::addColumn<QString>("answer"); // relative to a temporary folder; "" = cancel
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("saved") << QStringLiteral("sheet.pdf") << true << QStringLiteral("PDFを保存しました");
+    QTest::newRow("cancelled") << QString() << false << QString();
+    QTest::newRow("folder missing") << QStringLiteral("missing/sheet.pdf") << false
+                                    << QStringLiteral("PDFを保存できませんでした");
+}
+
+void TstCheckWindow::savePdf()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+    QFETCH(QString, status);
+
+    QTemporaryDir dir;
+    Fixture f;
+    f.window->setDate(QDate(2026, 12, 15));
+    const QString file = answer.isEmpty() ? QString() : dir.filePath(answer);
+    f.output.fileName = file;
+    QTest::mouseClick(f.child<QPushButton>("BtnPdf"), Qt::LeftButton);
+
+    QCOMPARE(f.output.suggested, QStringList{QStringLiteral("確認表_2026-12-15.pdf")});
+    QVERIFY2(f.status().startsWith(status), qPrintable(f.status()));
+    QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("sheet.pdf"))), written);
+    if (!written)
+        return;
+    const PdfFacts pdf = readPdf(file);
+    QCOMPARE(pdf.pages, 1);
+    QVERIFY2(pdf.pageSize.contains(QStringLiteral("(A4)")) && pdf.pageSize.startsWith(QStringLiteral("595")),
+             qPrintable(pdf.pageSize));
+    QVERIFY(pdf.text.contains(QStringLiteral("2026年12月15日")));
+    QCOMPARE(sheetRows(pdf.text), expectedSheetRows(QDate(2026, 12, 15)));
+    QVERIFY(f.status().contains(QFileInfo(file).fileName()));
+}
+
+void TstCheckWindow::print_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("printed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// 印刷… prints the day on show, from the keyboard as well as the mouse.
+void TstCheckWindow::print()
+{
+    QFETCH(bool, accepted);
+    Fixture f;
+    f.output.printAccepted = accepted;
+    f.window->setDate(QDate(2025, 3, 9));
+    QPushButton *button = f.child<QPushButton>("BtnPrint");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(f.output.printed, QList<QDate>{QDate(2025, 3, 9)});
+    QCOMPARE(f.status().contains(QStringLiteral("2025年3月9日の確認表を印刷しました")), accepted);
+}
+
+// What goes to a printer is the same one-page sheet.
+void TstCheckWindow::sheetOnAPrinter()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    setUpDaySheetPage(printer);
+    QVERIFY(printDaySheet(printer, QDate(2024, 2, 29)));
+    const PdfFacts pdf = readPdf(file);
+    QCOMPARE(pdf.pages, 1);
+    QVERIFY(pdf.text.contains(QStringLiteral("2024年2月29日")));
+    QCOMPARE(sheetRows(pdf.text), expectedSheetRows(QDate(2024, 2, 29)));
+}
+
+QTEST_MAIN(TstCheckWindow)
+#include "tst_checkwindow.moc"
