@@ -4,8 +4,9 @@
 NORUMITO_PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
                    fonts-ipafont-gothic fonts-liberation)
 
-# The test run also plays the shipped sounds through a real sound server.
-NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils)
+# The test run also plays the shipped sounds through a real sound server, and
+# reads the teacher's printed sheet back from its PDF (pdfinfo, pdftotext).
+NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils)
 
 # Installs the packages in "$@" that are not installed yet. As root it runs
 # apt-get; otherwise it prints the one line to run and stops.

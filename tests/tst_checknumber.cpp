@@ -1,7 +1,9 @@
 #include "checknumber.h"
+#include "support/pdf.h"
 
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstCheckNumber : public QObject
@@ -16,6 +18,10 @@ private slots:
     void toolTable();
     void toolCheck_data();
     void toolCheck();
+    void toolPdf_data();
+    void toolPdf();
+    void toolSheetArguments_data();
+    void toolSheetArguments();
 };
 
 void TstCheckNumber::studentsDifferOnEveryDay()
@@ -89,9 +95,19 @@ struct Run
     QString err;
 };
 
-Run runTool(const QStringList &args)
+// The environment of a machine with no display at all.
+QProcessEnvironment noDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+Run runTool(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(NORUMITO_CHECK_TOOL), args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
@@ -160,6 +176,101 @@ void TstCheckNumber::toolCheck()
     const Run r = runTool(args);
     QCOMPARE(r.status, status);
     QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
+}
+
+void TstCheckNumber::toolPdf_data()
+{
+    QTest::addColumn<QStringList>("args"); // "FILE" stands for the PDF's path
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("date first") << QStringList{"2026-12-15", "--pdf", "FILE"} << QDate(2026, 12, 15);
+    QTest::newRow("--pdf first, date with slashes") << QStringList{"--pdf", "FILE", "2024/05/07"} << QDate(2024, 5, 7);
+}
+
+// The sheet is written without any display: one A4 page holding the date in
+// Japanese and, row by row, the very messages the printed table gives.
+void TstCheckNumber::toolPdf()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QDate, date);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sheet.pdf"));
+    args.replace(args.indexOf(QStringLiteral("FILE")), file);
+
+    const Run r = runTool(args, noDisplay());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(file), qPrintable(r.out));
+
+    const PdfFacts pdf = readPdf(file);
+    QCOMPARE(pdf.pages, 1);
+    QVERIFY2(pdf.pageSize.startsWith(QStringLiteral("595")) && pdf.pageSize.contains(QStringLiteral("(A4)")),
+             qPrintable(pdf.pageSize));
+    QVERIFY(pdf.text.contains(QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day())));
+    for (const QString &category : {QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"),
+                                    QStringLiteral("水の重さ")})
+        QVERIFY2(pdf.text.contains(category), qPrintable(category));
+
+    const QList<QStringList> rows = sheetRows(pdf.text);
+    QCOMPARE(rows, expectedSheetRows(date));
+
+    // The same 100 messages, in the same order, as the printed table.
+    const Run table = runTool({date.toString(Qt::ISODate)});
+    QCOMPARE(table.status, 0);
+    QStringList printed;
+    for (const QString &line : table.out.split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cells.size() == 5 && cells.at(0).size() == 1 && cells.at(0).at(0).isUpper())
+            printed << cells.mid(1);
+    }
+    QStringList onSheet;
+    for (const QStringList &row : rows)
+        onSheet << row.mid(2);
+    QCOMPARE(printed.size(), 100);
+    QCOMPARE(onSheet, printed);
+}
+
+void TstCheckNumber::toolSheetArguments_data()
+{
+    QTest::addColumn<QStringList>("args"); // "DIR" stands for a temporary folder
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("oneLine"); // a plain one-line message, not the usage text
+
+    auto row = [](const char *name, QStringList args, const QString &says, bool oneLine) {
+        QTest::newRow(name) << args << says << oneLine;
+    };
+    row("window without a display", {"--window"}, QStringLiteral("--window needs a display"), true);
+    row("window with a date, no display", {"--window", "2026-12-15"}, QStringLiteral("needs a display"), true);
+    row("window with a bad date", {"--window", "2026-13-01"}, QStringLiteral("not a date: 2026-13-01"), false);
+    row("pdf without a file", {"2026-12-15", "--pdf"}, QStringLiteral("--pdf needs the name"), false);
+    row("pdf and window", {"--window", "--pdf", "DIR/a.pdf"}, QStringLiteral("not both"), false);
+    row("pdf with two dates", {"2026-12-15", "2026-12-16", "--pdf", "DIR/a.pdf"}, QStringLiteral("at most one date"),
+        false);
+    row("pdf with an unknown option", {"--pdf", "DIR/a.pdf", "--colour"}, QStringLiteral("unknown option: --colour"),
+        false);
+    row("pdf into a missing folder", {"2026-12-15", "--pdf", "DIR/missing/a.pdf"}, QStringLiteral("cannot write"),
+        true);
+}
+
+// Wrong uses of --window and --pdf end with status 2 and say why; nothing is written.
+void TstCheckNumber::toolSheetArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    QFETCH(bool, oneLine);
+    QTemporaryDir dir;
+    for (QString &arg : args)
+        arg.replace(QStringLiteral("DIR"), dir.path());
+
+    const Run r = runTool(args, noDisplay());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    if (oneLine) {
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(!r.err.contains(QStringLiteral("usage:")));
+    } else {
+        QVERIFY(r.err.contains(QStringLiteral("usage:")));
+    }
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstCheckNumber)

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QString>
@@ -192,10 +193,17 @@ int sheetForms(int &argc, char **argv, QStringList args)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
-        QGuiApplication app(argc, argv);
         const QDate day = date.value_or(QDate::currentDate());
         QString error;
-        if (!writeDaySheetPdf(pdfFile, day, &error)) {
+        // A file that cannot be written is said before anything else starts.
+        QFile file(pdfFile);
+        if (!file.open(QIODevice::WriteOnly)) {
+            err() << "norumito-check: cannot write " << pdfFile << ": " << file.errorString() << "\n";
+            err().flush();
+            return exitUsage;
+        }
+        QGuiApplication app(argc, argv);
+        if (!writeDaySheetPdf(file, day, &error)) {
             err() << "norumito-check: " << error << "\n";
             err().flush();
             return exitUsage;

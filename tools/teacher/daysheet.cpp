@@ -3,6 +3,7 @@
 #include "bank.h"
 #include "checktable.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -145,24 +146,37 @@ void paintDaySheet(QPainter &painter, const QDate &date)
 
 bool writeDaySheetPdf(const QString &fileName, const QDate &date, QString *error)
 {
-    QPdfWriter writer(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(QFileInfo(fileName).absoluteFilePath(), file.errorString());
+        return false;
+    }
+    return writeDaySheetPdf(file, date, error);
+}
+
+bool writeDaySheetPdf(QFile &file, const QDate &date, QString *error)
+{
+    const QString fileName = file.fileName();
+    QPdfWriter writer(&file);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("norumito-check"));
     writer.setTitle(QStringLiteral("完了メッセージ確認表 %1").arg(japaneseDate(date)));
     setUpDaySheetPage(writer);
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(QFileInfo(fileName).absoluteFilePath());
-        return false;
+    bool written = painter.begin(&writer);
+    if (written) {
+        paintDaySheet(painter, date);
+        written = painter.end();
     }
-    paintDaySheet(painter, date);
-    if (!painter.end()) {
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    if (!written) {
         if (error)
-            *error = QStringLiteral("cannot write %1").arg(QFileInfo(fileName).absoluteFilePath());
-        return false;
+            *error = QStringLiteral("cannot write %1: %2").arg(QFileInfo(fileName).absoluteFilePath(), file.errorString());
+        file.remove();
     }
-    return true;
+    return written;
 }
 
 QString daySheetFileName(const QDate &date)

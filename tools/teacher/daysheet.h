@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+class QFile;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -19,6 +20,8 @@ void paintDaySheet(QPainter &painter, const QDate &date);
 // Writes the sheet of `date` as a one-page PDF. On failure gives false and
 // puts the reason into `error`.
 bool writeDaySheetPdf(const QString &fileName, const QDate &date, QString *error);
+// The same into a file already open for writing.
+bool writeDaySheetPdf(QFile &file, const QDate &date, QString *error);
 
 // "確認表_2026-12-15.pdf": the file name offered when saving the sheet.
 QString daySheetFileName(const QDate &date);
