@@ -300,6 +300,8 @@ void TstCheckWindow::dateChangeUpdatesEveryCell()
     f.typeMessage(QStringLiteral("0713"));
     QCOMPARE(f.result(), QStringLiteral("一致"));
 
+    // The view repaints what its model reports as changed.
+    QSignalSpy changed(f.table()->model(), &QAbstractItemModel::dataChanged);
     QDateEdit *edit = f.dateEdit();
     edit->setFocus();
     if (how == QLatin1String("arrow")) {
@@ -309,12 +311,12 @@ void TstCheckWindow::dateChangeUpdatesEveryCell()
     } else if (how == QLatin1String("calendar")) {
         QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
         QCalendarWidget *calendar = edit->calendarWidget();
-        QTRY_VERIFY(calendar->isVisible());
+        QVERIFY(calendar->isVisible());
         QWidget *days = QApplication::focusWidget();
         QVERIFY(days && calendar->isAncestorOf(days));
         QTest::keyClick(days, Qt::Key_Right);
         QTest::keyClick(days, Qt::Key_Return);
-        QTRY_VERIFY(!calendar->isVisible());
+        QVERIFY(!calendar->isVisible());
     } else {
         // Tab into the field selects the year; each part typed in full moves on.
         edit->clearFocus();
@@ -323,6 +325,11 @@ void TstCheckWindow::dateChangeUpdatesEveryCell()
         QTest::keyClick(edit, Qt::Key_Return);
     }
     QCOMPARE(f.window->date(), expected);
+    QVERIFY(!changed.isEmpty());
+    const QModelIndex topLeft = changed.last().at(0).value<QModelIndex>();
+    const QModelIndex bottomRight = changed.last().at(1).value<QModelIndex>();
+    QCOMPARE(QPoint(topLeft.row(), topLeft.column()), QPoint(0, 0));
+    QCOMPARE(QPoint(bottomRight.row(), bottomRight.column()), QPoint(24, 3));
 
     for (int student = 1; student <= 25; ++student)
         for (int category = 0; category < 4; ++category)
