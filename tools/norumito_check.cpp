@@ -20,6 +20,9 @@
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -221,6 +224,12 @@ int sheetForms(int &argc, char **argv, QStringList args)
         return exitUsage;
     }
     QApplication app(argc, argv);
+    // The window is in Japanese; so are Qt's own print and file dialogs when
+    // Qt's Japanese translation is installed (otherwise they stay in English).
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtJapanese);
     SystemSheetOutput output;
     CheckWindow checkWindow([] { return QDate::currentDate(); }, output);
     if (date)
