@@ -1,11 +1,7 @@
 #include "checktable.h"
 
 #include "checknumber.h"
-
-QString studentLetter(int studentNumber)
-{
-    return QString(QChar(u'A' + studentNumber - 1));
-}
+#include "identity.h"
 
 QString studentRowHead(int studentNumber)
 {

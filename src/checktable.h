@@ -12,8 +12,6 @@
 
 inline constexpr int studentCount = 25; // "A" (1) .. "Y" (25)
 
-// "A" for 1 .. "Y" for 25.
-QString studentLetter(int studentNumber);
 // "A（1）": the head of a student's row.
 QString studentRowHead(int studentNumber);
 

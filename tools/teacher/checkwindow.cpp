@@ -3,6 +3,7 @@
 #include "bank.h"
 #include "checktable.h"
 #include "daysheet.h"
+#include "identity.h"
 
 #include <QComboBox>
 #include <QDateEdit>
