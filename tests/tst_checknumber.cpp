@@ -20,6 +20,7 @@ private slots:
     void toolCheck();
     void toolPdf_data();
     void toolPdf();
+    void toolPdfToday();
     void toolSheetArguments_data();
     void toolSheetArguments();
 };
@@ -226,6 +227,24 @@ void TstCheckNumber::toolPdf()
         onSheet << row.mid(2);
     QCOMPARE(printed.size(), 100);
     QCOMPARE(onSheet, printed);
+}
+
+// Without a date the sheet is today's (either side of midnight while it runs).
+void TstCheckNumber::toolPdfToday()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("today.pdf"));
+    const QDate before = QDate::currentDate();
+    const Run r = runTool({QStringLiteral("--pdf"), file}, noDisplay());
+    const QDate after = QDate::currentDate();
+    QCOMPARE(r.status, 0);
+    const PdfFacts pdf = readPdf(file);
+    QCOMPARE(pdf.pages, 1);
+    const QList<QStringList> rows = sheetRows(pdf.text);
+    QVERIFY2(rows == expectedSheetRows(before) || rows == expectedSheetRows(after), qPrintable(pdf.text));
+    const QString today = QStringLiteral("%1年%2月%3日").arg(before.year()).arg(before.month()).arg(before.day());
+    const QString tomorrow = QStringLiteral("%1年%2月%3日").arg(after.year()).arg(after.month()).arg(after.day());
+    QVERIFY(pdf.text.contains(today) || pdf.text.contains(tomorrow));
 }
 
 void TstCheckNumber::toolSheetArguments_data()
