@@ -463,6 +463,7 @@ void TstCheckWindow::savePdf_data()
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("status");
     QTest::newRow("saved") << QStringLiteral("sheet.pdf") << true << QStringLiteral("PDFを保存しました");
+    QTest::newRow("name typed without .pdf") << QStringLiteral("sheet") << true << QStringLiteral("PDFを保存しました");
     QTest::newRow("cancelled") << QString() << false << QString();
     QTest::newRow("folder missing") << QStringLiteral("missing/sheet.pdf") << false
                                     << QStringLiteral("PDFを保存できませんでした");
@@ -486,13 +487,14 @@ void TstCheckWindow::savePdf()
     QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("sheet.pdf"))), written);
     if (!written)
         return;
-    const PdfFacts pdf = readPdf(file);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("sheet.pdf")});
+    const PdfFacts pdf = readPdf(dir.filePath(QStringLiteral("sheet.pdf")));
     QCOMPARE(pdf.pages, 1);
     QVERIFY2(pdf.pageSize.contains(QStringLiteral("(A4)")) && pdf.pageSize.startsWith(QStringLiteral("595")),
              qPrintable(pdf.pageSize));
     QVERIFY(pdf.text.contains(QStringLiteral("2026年12月15日")));
     QCOMPARE(sheetRows(pdf.text), expectedSheetRows(QDate(2026, 12, 15)));
-    QVERIFY(f.status().contains(QFileInfo(file).fileName()));
+    QVERIFY(f.status().contains(QStringLiteral("sheet.pdf")));
 }
 
 void TstCheckWindow::print_data()
