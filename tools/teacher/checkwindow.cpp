@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -357,12 +358,15 @@ void CheckWindow::printSheet()
 void CheckWindow::savePdf()
 {
     const QDate date = m_model.date();
-    const QString fileName = m_output.askPdfFileName(this, daySheetFileName(date));
+    QString fileName = m_output.askPdfFileName(this, daySheetFileName(date));
     if (fileName.isEmpty())
         return;
+    // A name typed without an extension still gives a file that opens as a PDF.
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".pdf");
     QString error;
     if (writeDaySheetPdf(fileName, date, &error))
         m_status->setText(QStringLiteral("PDFを保存しました：%1").arg(QDir::toNativeSeparators(fileName)));
     else
-        m_status->setText(QStringLiteral("PDFを保存できませんでした：%1").arg(QDir::toNativeSeparators(fileName)));
+        m_status->setText(QStringLiteral("PDFを保存できませんでした：%1\n%2").arg(QDir::toNativeSeparators(fileName), error));
 }
