@@ -156,17 +156,32 @@ void ListBox::keyPressEvent(QKeyEvent *e)
 
 void ListBox::mousePressEvent(QMouseEvent *e)
 {
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
     m_rowAtPress = currentRow();
     QListWidget::mousePressEvent(e);
 }
 
+void ListBox::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(e);
+}
+
 void ListBox::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
     const int rowAtPress = m_rowAtPress;
     m_rowAtPress = -1;
     QListWidget::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton)
-        return;
     // A click on an item is a pick even when it was already selected.
     if (currentRow() != rowAtPress || itemAt(e->position().toPoint()))
         emit picked();
