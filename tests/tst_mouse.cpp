@@ -197,7 +197,16 @@ void TstMouse::keyboardRightAfterShowing()
     clickOnScreen(&p.jishu(), screenPoint(p.jishu().BtnClose));
     QVERIFY(p.main().isVisible());
     QApplication::setActiveWindow(&p.main());
-    QTest::keyClick(&p.main(), Qt::Key_C, Qt::AltModifier);
+    // Space presses the focused 自習 at once.
+    p.main().BtnJishu->setFocus();
+    QTest::keyClick(p.main().windowHandle(), Qt::Key_Space);
+    QVERIFY(p.jishu().isVisible());
+    QVERIFY(!p.main().isVisible());
+    p.pause();
+    clickOnScreen(&p.jishu(), screenPoint(p.jishu().BtnClose));
+    QVERIFY(p.main().isVisible());
+    QApplication::setActiveWindow(&p.main());
+    QTest::keyClick(p.main().windowHandle(), Qt::Key_C, Qt::AltModifier);
     QCOMPARE(p.fx.exitStatus, std::optional<int>(0));
 }
 
