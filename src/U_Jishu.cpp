@@ -156,17 +156,32 @@ void ListBox::keyPressEvent(QKeyEvent *e)
 
 void ListBox::mousePressEvent(QMouseEvent *e)
 {
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
     m_rowAtPress = currentRow();
     QListWidget::mousePressEvent(e);
 }
 
+void ListBox::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(e);
+}
+
 void ListBox::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
     const int rowAtPress = m_rowAtPress;
     m_rowAtPress = -1;
     QListWidget::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton)
-        return;
     // A click on an item is a pick even when it was already selected.
     if (currentRow() != rowAtPress || itemAt(e->position().toPoint()))
         emit picked();
@@ -414,6 +429,12 @@ void TF_Jishu::BtnNextClick()
     LB1->setItemIndex(0);
     LB2->setItemIndex(0);
     LblNokoriJikan->setText(QStringLiteral("7"));
+    // A pause never outlives the prompt it belongs to. A second pause (after a
+    // time-up whose message stayed open past the pause, closing the message
+    // starts the pause again) may still be running now; left running, it would
+    // keep the next miss from starting a whole pause of its own, because
+    // Timer::setInterval ignores a call with the period the timer already has.
+    Timer2.setInterval(0);
     if (PB1->value() < PB1->maximum()) {
         Nokori = 7;
         Timer1.setInterval(0);
@@ -422,10 +443,6 @@ void TF_Jishu::BtnNextClick()
         return;
     }
     Timer1.setInterval(0);
-    // A second memorise pause (after a time-up whose message stayed open past
-    // the pause) may still be running; its end must not beep and enable Next
-    // once the test is over.
-    Timer2.setInterval(0);
     setControlEnabled(BtnReset, true);
     // The day of the month from the calendar, whatever the system writes dates like.
     const int day = services().clock->today().day();
@@ -479,7 +496,8 @@ void TF_Jishu::Timer1Timer()
     Timer1.setInterval(0);
     ST1->setText(QStringLiteral("TIME UP"));
     ST3->setText(bank::Kaitou(category(), Junban[Ichi]));
-    // The memorise pause runs from the time-up, before the message is shown.
+    // The memorise pause runs from the time-up, before the message is shown;
+    // Fuseikai's setting of the same period after the message leaves it so.
     Timer2.setInterval(10000);
     setControlEnabled(BtnNext, false);
     setControlEnabled(BtnHantei, false);
@@ -490,14 +508,8 @@ void TF_Jishu::Timer1Timer()
 
 void TF_Jishu::Timer2Timer()
 {
-    // A second end of the pause (the memorise message after a time-up was
-    // left open longer than the pause) may come while the pupil already has
-    // the next prompt open: enabling Next then would let that prompt pass
-    // unjudged, so the pause just ends.
-    if (Timer1.interval() != 0) {
-        Timer2.setInterval(0);
-        return;
-    }
+    // The pause ends only while no prompt is open: Next stops any pause still
+    // running before it opens a prompt.
     services().audio->beep();
     setControlEnabled(BtnNext, true);
     focusControl(BtnNext);
@@ -512,6 +524,10 @@ void TF_Jishu::Fuseikai()
     requeue(Junban, Ichi, PB1->maximum());
     Ichi = checkedSub<int>(Ichi, 1);
     services().dialogs->message(memoriseText);
+    // After a wrong answer the pause starts now, at the closing of the message.
+    // After a time-up it has run since the time-up: setting the period it
+    // already has changes nothing (Timer::setInterval ignores such a call). If
+    // it already ended while the message was open, this starts a second pause.
     Timer2.setInterval(10000);
 }
 

@@ -46,7 +46,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // Only the primary button picks: Qt's list would select with any button.
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     // An item stays selected: Ctrl+click does not leave the list empty.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;

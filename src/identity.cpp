@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,9 @@ namespace {
 
 const QString fileName = QStringLiteral("Data.txt");
 const QString letterPrompt = QStringLiteral("生徒番号のアルファベットを半角大文字で入力してください");
+// The most of a first line that is read: far more than the letter prompt can
+// write (255 characters, at most 510 bytes).
+constexpr qsizetype firstLineLimit = 64 * 1024;
 
 // A failure of the file layer, in the system's terms: the error number and
 // whether the folder the file should be in exists at all.
@@ -36,23 +40,55 @@ struct Fd
     }
 };
 
-bool readAll(int fd, QByteArray &out)
+// Reads the first line from the current position in blocks, and stops at its
+// end: a CR, a byte 26, the end of the file, or firstLineLimit bytes. A longer
+// line can only be some text that is neither the marker nor a student letter,
+// and so is the start of it; a huge file is never read whole.
+bool readFirstLine(int fd, QByteArray &line)
 {
     char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    line.clear();
+    while (line.size() < firstLineLimit) {
+        const auto wanted = std::min<qsizetype>(sizeof buffer, firstLineLimit - line.size());
+        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(wanted));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         if (n == 0)
-            return true;
-        out.append(buffer, n);
+            break;
+        const QByteArray part = firstLine(QByteArray::fromRawData(buffer, n));
+        line.append(part);
+        if (part.size() < n)
+            break;
     }
+    return true;
 }
 
-bool writeAllAt(int fd, const QByteArray &bytes)
+// Reads up to `size` bytes from offset 0 (fewer at the end of the file).
+bool readStart(int fd, qsizetype size, QByteArray &out)
+{
+    out.resize(size);
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out.data() + done, static_cast<size_t>(size - done), done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    out.truncate(done);
+    return true;
+}
+
+// Writes the bytes at offset 0. Returns how many were written before a
+// failure (all of them on success); errno tells the failure.
+qsizetype writeAtStart(int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -60,11 +96,11 @@ bool writeAllAt(int fd, const QByteArray &bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return done;
         }
         done += n;
     }
-    return true;
+    return done;
 }
 
 } // namespace
@@ -132,10 +168,10 @@ QByteArray identityRead(const Services &services)
     struct stat st{};
     if (::fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode))
         raiseIoFromErrno(EISDIR, path);
-    QByteArray content;
-    if (!readAll(file.fd, content))
+    QByteArray text;
+    if (!readFirstLine(file.fd, text))
         raiseIoFromErrno(errno, path);
-    return firstLine(content);
+    return text;
 }
 
 void identityWrite(const Services &services, const QByteArray &text)
@@ -144,17 +180,23 @@ void identityWrite(const Services &services, const QByteArray &text)
     const QByteArray native = QFile::encodeName(path);
     Fd file;
     // Opened without truncating, so that a write that fails can put the old
-    // content back: the identity file is never left half written.
+    // content back: the identity file is never left half written. Only the
+    // part the new text overwrites is kept for that, with the old size; the
+    // rest of the old content stays on disk until the final truncation.
     file.fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (file.fd < 0)
         raiseIoFromErrno(errno, path);
-    QByteArray old;
-    if (!readAll(file.fd, old))
+    struct stat st{};
+    if (::fstat(file.fd, &st) != 0)
         raiseIoFromErrno(errno, path);
-    if (!writeAllAt(file.fd, text) || ::ftruncate(file.fd, text.size()) != 0) {
+    QByteArray overwritten;
+    if (!readStart(file.fd, text.size(), overwritten))
+        raiseIoFromErrno(errno, path);
+    const qsizetype written = writeAtStart(file.fd, text);
+    if (written < text.size() || ::ftruncate(file.fd, text.size()) != 0) {
         const int err = errno;
-        if (writeAllAt(file.fd, old))
-            (void)::ftruncate(file.fd, old.size());
+        if (writeAtStart(file.fd, overwritten.left(written)) == std::min(written, overwritten.size()))
+            (void)::ftruncate(file.fd, st.st_size);
         raiseIoFromErrno(err, path);
     }
     const int fd = file.fd;
@@ -184,7 +226,25 @@ QString studentLetter(int number)
 QByteArray toShiftJis(const QString &text)
 {
     QStringEncoder encoder("Shift_JIS");
-    return encoder.isValid() ? QByteArray(encoder(text)) : text.toLocal8Bit();
+    if (!encoder.isValid())
+        return text.toLocal8Bit();
+    // Character by character: one that Shift-JIS cannot hold is stored as "?",
+    // as the original platform stores it. The encoder would put its own
+    // substitute there (the two bytes FC FC), which no character encodes to.
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QByteArray one = encoder(QStringView(text).mid(i, length));
+        if (encoder.hasError() || one.isEmpty() || one == "\xFC\xFC") {
+            bytes += '?';
+            encoder = QStringEncoder("Shift_JIS"); // a fresh one, with no error held
+        } else {
+            bytes += one;
+        }
+        i += length;
+    }
+    return bytes;
 }
 
 QString fromShiftJis(const QByteArray &bytes)

@@ -13,11 +13,13 @@
 // first CR, the first byte 26 or the end. A LF alone stays in the text.
 QByteArray firstLine(const QByteArray &content);
 
-// Reads the first line of Data.txt. Raises the input/output error on failure.
+// Reads the first line of Data.txt, at most its first 64 KiB, in small blocks.
+// Raises the input/output error on failure.
 QByteArray identityRead(const Services &services);
 
 // Creates or empties Data.txt and writes the bytes with no line end. Raises the
-// input/output error on failure; a failed write leaves the old content.
+// input/output error on failure; a failed write leaves the old content. Only
+// the part of the old content that the bytes overwrite is held in memory.
 void identityWrite(const Services &services, const QByteArray &text);
 
 // Exactly "Z": nobody has registered yet.
@@ -39,7 +41,8 @@ QString ioErrorText(int code);
 // Whether the letter prompt takes an answer: from "A" to "Y" in byte order.
 bool acceptedByLetterPrompt(const QByteArray &answer);
 
-// Shift-JIS conversions of texts typed by the pupil or read from the file.
+// Shift-JIS conversions of texts typed by the pupil or read from the file. A
+// character that Shift-JIS cannot hold is written as "?".
 QByteArray toShiftJis(const QString &text);
 QString fromShiftJis(const QByteArray &bytes);
 

@@ -22,14 +22,46 @@ private slots:
     void writeReplacesWholeContent();
     void writeFailureKeepsOldContent();
     void writeIntoFolderInFilesPlace();
+    void hugeFileReadInPart_data();
+    void hugeFileReadInPart();
+    void hugeFileWrite_data();
+    void hugeFileWrite();
     void errorTexts_data();
     void errorTexts();
     void letters();
     void letterPrompt_data();
     void letterPrompt();
     void noPromptWithoutMarker();
+    void promptAnswerWrittenInShiftJis_data();
     void promptAnswerWrittenInShiftJis();
 };
+
+namespace {
+
+// Bytes this process has read from files so far.
+qint64 bytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/io");
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    qFatal("no rchar in /proc/self/io");
+}
+
+constexpr qint64 gib = qint64(1) << 30;
+
+// Data.txt made of `head` followed by a hole up to 1 GiB: large on paper,
+// nothing on disk.
+void writeHugeDataFile(TestServices &fx, const QByteArray &head)
+{
+    QFile f(fx.path(QStringLiteral("Data.txt")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(head) != head.size() || !f.resize(gib))
+        qFatal("cannot make the huge Data.txt");
+}
+
+} // namespace
 
 void TstIdentity::readFirstLine_data()
 {
@@ -156,6 +188,82 @@ void TstIdentity::writeIntoFolderInFilesPlace()
     QCOMPARE(errorOf([&] { identityWrite(elsewhere, QByteArray("A")); }), QStringLiteral("不正なﾌｧｲﾙ名です"));
 }
 
+// A 1 GiB Data.txt is never read whole: the read stops at the end of the
+// first line, or after 64 KiB of a line that does not end.
+void TstIdentity::hugeFileReadInPart_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("mostRead");
+    // The most read allows for the small reads of the measuring itself.
+    QTest::newRow("marker on the first line") << QByteArray("Z\r\n") << QByteArray("Z") << qint64(8 * 1024);
+    QTest::newRow("letter, then byte 26") << QByteArray("K\x1a") << QByteArray("K") << qint64(8 * 1024);
+    QTest::newRow("a first line without end") << QByteArray("Z") << QByteArray("Z") + QByteArray(64 * 1024 - 1, '\0')
+                                                << qint64(68 * 1024);
+}
+
+void TstIdentity::hugeFileReadInPart()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, mostRead);
+    TestServices fx;
+    writeHugeDataFile(fx, head);
+    const qint64 before = bytesReadByProcess();
+    const QByteArray read = identityRead(fx.services());
+    const qint64 bytesRead = bytesReadByProcess() - before;
+    QVERIFY2(bytesRead <= mostRead, qPrintable(QString::number(bytesRead)));
+    QCOMPARE(read, text);
+}
+
+// Registering over a 1 GiB Data.txt neither reads it whole nor keeps it in
+// memory; a write that fails still leaves the old content as it was.
+void TstIdentity::hugeFileWrite_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("write succeeds") << false;
+    QTest::newRow("write fails half-way") << true;
+}
+
+void TstIdentity::hugeFileWrite()
+{
+    QFETCH(bool, fails);
+    TestServices fx;
+    writeHugeDataFile(fx, QByteArray("Q\r\n"));
+    const QByteArray text("AB");
+
+    const qint64 before = bytesReadByProcess();
+    QString error;
+    if (fails) {
+        // The file size limit lets the first byte through and stops the second.
+        struct rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 1;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        error = errorOf([&] { identityWrite(fx.services(), text); });
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+    } else {
+        error = errorOf([&] { identityWrite(fx.services(), text); });
+    }
+    const qint64 read = bytesReadByProcess() - before;
+    QVERIFY2(read <= 8 * 1024, qPrintable(QString::number(read)));
+
+    QFile f(fx.path(QStringLiteral("Data.txt")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    if (fails) {
+        QCOMPARE(error, QStringLiteral("I/O ｴﾗｰ (%1)").arg(EFBIG));
+        QCOMPARE(f.size(), gib);
+        QCOMPARE(f.read(4), QByteArray("Q\r\n\0", 4));
+        QCOMPARE(identityRead(fx.services()), QByteArray("Q"));
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(f.readAll(), text);
+    }
+}
+
 void TstIdentity::errorTexts_data()
 {
     QTest::addColumn<int>("err");
@@ -263,16 +371,34 @@ void TstIdentity::noPromptWithoutMarker()
     QCOMPARE(seitoBangou, 11);
 }
 
-// What the pupil types is stored as the original platform stores it: Shift-JIS.
+// What the pupil types is stored as the original platform stores it:
+// Shift-JIS, with "?" for each character that Shift-JIS cannot hold.
+void TstIdentity::promptAnswerWrittenInShiftJis_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("kana") << QStringLiteral("Aあｱ") << QByteArray("A\x82\xa0\xb1") << QStringLiteral("Aあｱ");
+    QTest::newRow("Hangul has no Shift-JIS code")
+        << QStringLiteral("B한C") << QByteArray("B?C") << QStringLiteral("B?C");
+    QTest::newRow("emoji outside the BMP is one character")
+        << QStringLiteral("C\U0001F600あ") << QByteArray("C?\x82\xa0") << QStringLiteral("C?あ");
+    QTest::newRow("lone surrogate") << QStringLiteral("D") + QChar(0xD800) + QStringLiteral("E") << QByteArray("D?E") << QStringLiteral("D?E");
+}
+
 void TstIdentity::promptAnswerWrittenInShiftJis()
 {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
     TestServices fx;
     fx.writeFile(QStringLiteral("Data.txt"), QByteArray("Z"));
-    fx.dialogs.answerNextInput(QStringLiteral("Aあｱ"));
+    fx.dialogs.answerNextInput(typed);
     qint32 seitoBangou = 0;
     const QByteArray text = identitySteps(fx.services(), seitoBangou);
-    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), QByteArray("A\x82\xa0\xb1"));
-    QCOMPARE(fromShiftJis(text), QStringLiteral("Aあｱ"));
+    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), stored);
+    QCOMPARE(text, stored);
+    QCOMPARE(fromShiftJis(text), shown);
     QCOMPARE(seitoBangou, 0);
 }
 

@@ -34,6 +34,8 @@ private slots:
     void memorisePause();
     void secondPauseEndDuringPrompt();
     void secondPauseEndAfterTestOver();
+    void pauseEndsWithItsPrompt_data();
+    void pauseEndsWithItsPrompt();
     void categoryChangeDuringPrompt();
     void unplayableCue_data();
     void unplayableCue();
@@ -601,6 +603,64 @@ void TstJishuEngine::secondPauseEndAfterTestOver()
     QCOMPARE(f.fx.audio.beeps(), beeps);
     QVERIFY(!w->BtnNext->isEnabled());
     QCOMPARE(w->focusWidget(), w->BtnReset);
+    QCOMPARE(w->Timer2.interval(), 0);
+}
+
+// The second pause after a long-open time-up message must not outlive the
+// prompt it belongs to: the pupil presses Next while it still runs, misses the
+// new prompt, and that miss gets its whole 10 s pause (from the closing of its
+// message after a wrong answer, from the time-up after a time-up).
+void TstJishuEngine::pauseEndsWithItsPrompt_data()
+{
+    QTest::addColumn<bool>("timeUp");       // how the second prompt is missed
+    QTest::addColumn<int>("answerAfter");   // wrong answer this long after Next
+    QTest::addColumn<int>("openFor");       // the second message stays open this long
+    QTest::addColumn<int>("beepAfterNext"); // Next comes back this long after the press
+    QTest::newRow("wrong answer after 3 s, message closed after 2 s") << false << 3000 << 2000 << 15000;
+    QTest::newRow("wrong answer at once, message closed at once") << false << 0 << 0 << 10000;
+    QTest::newRow("time-up, message closed after 1 s") << true << 0 << 1000 << 17000;
+    QTest::newRow("time-up, message closed after 9 s") << true << 0 << 9000 << 17000;
+}
+
+void TstJishuEngine::pauseEndsWithItsPrompt()
+{
+    QFETCH(bool, timeUp);
+    QFETCH(int, answerAfter);
+    QFETCH(int, openFor);
+    QFETCH(int, beepAfterNext);
+    JishuFixture f;
+    TF_Jishu *w = f.w;
+    f.reset();
+    f.next();
+    // The first prompt times out and its message stays open for 15 s: the
+    // first pause ends while it is open, closing it starts a second one.
+    f.fx.dialogs.whileNextBoxOpen([&](const Box &) { f.fx.clock.advance(15000); });
+    f.fx.clock.advance(7000);
+    QVERIFY(w->BtnNext->isEnabled());
+    QCOMPARE(w->Timer2.interval(), 10000);
+
+    f.fx.clock.advance(1000);
+    const qint64 nextAt = f.fx.clock.now();
+    f.next();
+    QCOMPARE(w->Timer2.interval(), 0);
+    f.fx.dialogs.whileNextBoxOpen([&](const Box &) { f.fx.clock.advance(openFor); });
+    if (timeUp) {
+        f.fx.clock.advance(7000);
+    } else {
+        f.fx.clock.advance(answerAfter);
+        f.answer(false);
+    }
+    QCOMPARE(f.fx.dialogs.messages(), (QStringList{memorise, memorise}));
+    QVERIFY(!w->BtnNext->isEnabled());
+
+    // Nothing comes back before the whole pause is over.
+    f.fx.clock.advanceTo(nextAt + beepAfterNext - 1);
+    QCOMPARE(f.beepsFrom(nextAt + 1), QList<qint64>{});
+    QVERIFY(!w->BtnNext->isEnabled());
+    f.fx.clock.advanceTo(nextAt + 40000);
+    QCOMPARE(f.beepsFrom(nextAt + 1), QList<qint64>{nextAt + beepAfterNext});
+    QVERIFY(w->BtnNext->isEnabled());
+    QCOMPARE(w->focusWidget(), w->BtnNext);
     QCOMPARE(w->Timer2.interval(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
@@ -81,9 +82,31 @@ bool PushButton::event(QEvent *e)
     return QPushButton::event(e);
 }
 
+bool isPrimaryButtonEvent(const QMouseEvent *e)
+{
+    return e->button() == Qt::LeftButton;
+}
+
 ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void ScrollBar::mousePressEvent(QMouseEvent *e)
+{
+    if (isPrimaryButtonEvent(e))
+        QScrollBar::mousePressEvent(e);
+    else
+        e->accept();
+}
+
+void ScrollBar::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (isPrimaryButtonEvent(e))
+        QScrollBar::mouseReleaseEvent(e);
+    else
+        e->accept();
 }
 
 void ScrollBar::keyPressEvent(QKeyEvent *e)

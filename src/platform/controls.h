@@ -59,7 +59,15 @@ protected:
     // Qt's styles draw no focus mark on a scroll bar; a pupil must see that
     // the arrow keys will move it.
     void paintEvent(QPaintEvent *e) override;
+    // Only the primary button moves it: Qt would jump to a middle click and
+    // open a menu of scroll commands on a right click.
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 };
+
+// Whether a press, double click or release is one of the primary button, the
+// only button the controls act on, as on the pupils' desktop.
+bool isPrimaryButtonEvent(const QMouseEvent *e);
 
 // A radio group without caption whose items are laid out in columns, filled
 // column by column. It is one tab stop (its selected item) and reports a click

@@ -3,10 +3,13 @@
 #include "platform/controls.h"
 #include "platform/guard.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QWindow>
 
 Form::Form(Services &services, const QString &caption, int clientWidth, int clientHeight, TitleButtons buttons)
     : QWidget(nullptr), m_services(services)
@@ -29,9 +32,11 @@ void Form::showForm()
         centreOnScreen();
         m_placed = true;
     }
+    watchMouse();
     show();
     raise();
     activateWindow();
+    m_shownAt = m_services.clock->msecsSinceMidnight();
 }
 
 void Form::hideForm()
@@ -84,4 +89,56 @@ void Form::centreOnScreen()
         return;
     const QRect area = screen->availableGeometry();
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void Form::watchMouse()
+{
+    if (m_mouseWatched)
+        return;
+    winId(); // creates the native window
+    if (QWindow *window = windowHandle()) {
+        window->installEventFilter(this);
+        m_mouseWatched = true;
+    }
+}
+
+bool Form::withinDoubleClickOfShowing()
+{
+    if (m_shownAt < 0)
+        return false;
+    // The clock gives the time of day: a showing just before midnight and a
+    // press just after it are a few milliseconds apart, not a day.
+    constexpr qint64 day = 24 * 3600 * 1000;
+    const qint64 since = ((m_services.clock->msecsSinceMidnight() - m_shownAt) % day + day) % day;
+    return since < QApplication::doubleClickInterval();
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(e)->button();
+        if (button != Qt::LeftButton || withinDoubleClickOfShowing()) {
+            m_ignoredButtons |= button;
+            return true;
+        }
+        m_ignoredButtons &= ~button;
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(e)->button();
+        if (m_ignoredButtons & button) {
+            m_ignoredButtons &= ~button;
+            return true;
+        }
+        // With all buttons up nothing ignored is still held.
+        if (static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton)
+            m_ignoredButtons = {};
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
 }

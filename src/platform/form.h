@@ -10,6 +10,16 @@
 // show and hide run the window's show and hide handlers (through the guard)
 // before they return; the first showing centres it on the screen, later ones
 // keep it where it was.
+//
+// Mouse presses reach the window's controls only when they make sense for a
+// pupil's hands:
+// - a window that has just been shown ignores the mouse for the system's
+//   double-click interval, so the second click of a double click on a button
+//   that opened it (the windows lie on top of each other) does nothing here;
+// - only the primary button acts: other buttons neither press, pick, scroll
+//   nor move the focus.
+// A press that is ignored takes its release with it; with no press, Qt hands
+// the drag in between to no control. The keyboard is not affected.
 class Form : public QWidget
 {
 public:
@@ -38,10 +48,21 @@ protected:
 
     void closeEvent(QCloseEvent *e) override;
     bool event(QEvent *e) override;
+    // Watches the mouse events of the window's native window, before Qt hands
+    // them to a control (and before it moves the focus on a press).
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void centreOnScreen();
+    void watchMouse();
+    bool withinDoubleClickOfShowing();
     Services &m_services;
     QWidget *m_firstTabStop = nullptr;
     bool m_placed = false;
+    bool m_mouseWatched = false;
+    // When the window was last shown, in the services clock's time of day;
+    // -1 before the first showing.
+    qint64 m_shownAt = -1;
+    // Buttons whose press was ignored and whose release is still to come.
+    Qt::MouseButtons m_ignoredButtons;
 };

@@ -1,0 +1,361 @@
+// What a child's hands do with the mouse: double clicks on a button that opens
+// a window lying on top of the old one, and clicks with the other buttons.
+// The clicks go through the windows' native windows, as the system delivers
+// them, unless a row says otherwise.
+
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "U_Toroku.h"
+#include "shell/application.h"
+#include "support/fakes.h"
+#include "support/pupil.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+// Where a pupil's click lands on screen: the middle of a control, or a point
+// inside it.
+QPoint screenPoint(QWidget *control, QPoint pos = {})
+{
+    return control->mapToGlobal(pos.isNull() ? control->rect().center() : pos);
+}
+
+// A click with `button` at a screen point, delivered to `window` as the system
+// delivers it: through its native window.
+void clickOnScreen(QWidget *window, QPoint global, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(window->windowHandle(), button, {}, window->mapFromGlobal(global));
+}
+
+void doubleClickOnScreen(QWidget *window, QPoint global, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseDClick(window->windowHandle(), button, {}, window->mapFromGlobal(global));
+}
+
+// A click that goes straight to the control, past its window.
+void clickControl(QWidget *control, QPoint pos, Qt::MouseButton button)
+{
+    QTest::mouseClick(control, button, {}, pos.isNull() ? control->rect().center() : pos);
+}
+
+struct Program
+{
+    explicit Program(const QByteArray &data = "C")
+    {
+        fx.writeFile(QStringLiteral("Data.txt"), data);
+        app.start();
+    }
+    // Lets the double-click interval of the last showing pass.
+    void pause() { fx.clock.advance(QApplication::doubleClickInterval()); }
+
+    TestServices fx;
+    Application app{fx.services()};
+    TF_Main &main() { return *app.F_Main; }
+    TF_Jishu &jishu() { return *app.F_Jishu; }
+    TF_Toroku &toroku() { return *app.F_Toroku; }
+};
+
+// The self-study window with a prompt open and "1000" picked in the right
+// list: the left list shows "1" and Judge has the focus.
+void openPromptWithPick(Program &p)
+{
+    p.pause();
+    clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+    QVERIFY(p.jishu().isVisible());
+    p.pause();
+    TF_Jishu &w = p.jishu();
+    clickOnScreen(&w, screenPoint(w.BtnReset));
+    clickOnScreen(&w, screenPoint(w.BtnNext));
+    QVERIFY(w.BtnHantei->isEnabled());
+    clickOnScreen(&w, screenPoint(w.LB2->viewport(), w.LB2->visualItemRect(w.LB2->item(3)).center()));
+    QCOMPARE(w.LB1->itemIndex(), 0);
+    QCOMPARE(w.LB2->itemIndex(), 3);
+    QCOMPARE(w.focusWidget(), w.BtnHantei);
+}
+
+} // namespace
+
+class TstMouse : public QObject
+{
+    Q_OBJECT
+private slots:
+    void doubleClickOnFinish_data();
+    void doubleClickOnFinish();
+    void doubleClickOnSelfStudy_data();
+    void doubleClickOnSelfStudy();
+    void keyboardRightAfterShowing();
+    void dragAfterIgnoredPress();
+    void otherButtonsInSelfStudy_data();
+    void otherButtonsInSelfStudy();
+    void otherButtonsOnScrollBars_data();
+    void otherButtonsOnScrollBars();
+};
+
+// 終了 in the self-study window lies over 閉じる(C) in the main window.
+void TstMouse::doubleClickOnFinish_data()
+{
+    QTest::addColumn<int>("after");       // the second click comes this long after the first
+    QTest::addColumn<bool>("asDouble");   // the second click as the system's double click
+    QTest::addColumn<bool>("ends");       // the second click closes the program
+    const int interval = QApplication::doubleClickInterval();
+    QTest::newRow("at once") << 0 << false << false;
+    QTest::newRow("at once, as a double click") << 0 << true << false;
+    QTest::newRow("just within the interval") << interval - 1 << false << false;
+    QTest::newRow("after the interval") << interval << false << true;
+}
+
+void TstMouse::doubleClickOnFinish()
+{
+    QFETCH(int, after);
+    QFETCH(bool, asDouble);
+    QFETCH(bool, ends);
+    Program p;
+    p.pause();
+    clickOnScreen(&p.main(), screenPoint(p.main().BtnReset)); // a drill is on show
+    clickOnScreen(&p.main(), screenPoint(p.main().BtnNext));
+    const QString drill = p.main().ST1->text();
+    QVERIFY(!drill.isEmpty());
+    clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+    QVERIFY(p.jishu().isVisible());
+    p.pause();
+
+    const QPoint finish = screenPoint(p.jishu().BtnClose);
+    clickOnScreen(&p.jishu(), finish);
+    QVERIFY(!p.jishu().isVisible());
+    QVERIFY(p.main().isVisible());
+    // The second click lands on the close button of the main window.
+    QCOMPARE(p.main().childAt(p.main().mapFromGlobal(finish)), p.main().BitBtn1);
+    p.fx.clock.advance(after);
+    if (asDouble)
+        doubleClickOnScreen(&p.main(), finish);
+    else
+        clickOnScreen(&p.main(), finish);
+
+    QCOMPARE(p.fx.exitStatus.has_value(), ends);
+    if (!ends) {
+        QVERIFY(p.main().isVisible());
+        QCOMPARE(p.main().ST1->text(), drill);
+    }
+}
+
+// 自習 in the main window lies over リセット in the self-study window.
+void TstMouse::doubleClickOnSelfStudy_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("asDouble");
+    QTest::addColumn<bool>("starts"); // the second click starts a test
+    QTest::addColumn<bool>("midnight"); // the window is shown 0.1 s before midnight
+    const int interval = QApplication::doubleClickInterval();
+    QTest::newRow("at once") << 0 << false << false << false;
+    QTest::newRow("at once, as a double click") << 0 << true << false << false;
+    QTest::newRow("just within the interval") << interval - 1 << false << false << false;
+    QTest::newRow("after the interval") << interval << false << true << false;
+    QTest::newRow("within the interval, across midnight") << 200 << false << false << true;
+    QTest::newRow("after the interval, across midnight") << interval << false << true << true;
+}
+
+void TstMouse::doubleClickOnSelfStudy()
+{
+    QFETCH(int, after);
+    QFETCH(bool, asDouble);
+    QFETCH(bool, starts);
+    QFETCH(bool, midnight);
+    Program p;
+    p.pause();
+    if (midnight)
+        p.fx.clock.startOfDayMs = 24 * 3600 * 1000 - 100 - p.fx.clock.now();
+    const QPoint selfStudy = screenPoint(p.main().BtnJishu);
+    clickOnScreen(&p.main(), selfStudy);
+    TF_Jishu &w = p.jishu();
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.childAt(w.mapFromGlobal(selfStudy)), w.BtnReset);
+    p.fx.clock.advance(after);
+    if (asDouble)
+        doubleClickOnScreen(&w, selfStudy);
+    else
+        clickOnScreen(&w, selfStudy);
+
+    QCOMPARE(w.BtnNext->isEnabled(), starts);
+    QCOMPARE(w.BtnReset->isEnabled(), !starts);
+    // Reset empties the mark box; an ignored click leaves the letter there.
+    QCOMPARE(w.ST2->text(), starts ? QString() : QStringLiteral("C"));
+    QCOMPARE(w.focusWidget(), starts ? static_cast<QWidget *>(w.BtnNext) : w.RG1->focusTarget());
+}
+
+// The keyboard works at once in a window that has just been shown.
+void TstMouse::keyboardRightAfterShowing()
+{
+    Program p;
+    p.pause();
+    clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+    p.pause();
+    clickOnScreen(&p.jishu(), screenPoint(p.jishu().BtnClose));
+    QVERIFY(p.main().isVisible());
+    QApplication::setActiveWindow(&p.main());
+    // Space presses the focused 自習 at once.
+    p.main().BtnJishu->setFocus();
+    QTest::keyClick(p.main().windowHandle(), Qt::Key_Space);
+    QVERIFY(p.jishu().isVisible());
+    QVERIFY(!p.main().isVisible());
+    p.pause();
+    clickOnScreen(&p.jishu(), screenPoint(p.jishu().BtnClose));
+    QVERIFY(p.main().isVisible());
+    QApplication::setActiveWindow(&p.main());
+    QTest::keyClick(p.main().windowHandle(), Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(p.fx.exitStatus, std::optional<int>(0));
+}
+
+// A press that came too soon takes its drag and its release with it: holding
+// the button and moving over the items of a list picks nothing, and the next
+// press is a click again.
+void TstMouse::dragAfterIgnoredPress()
+{
+    Program p;
+    openPromptWithPick(p);
+    TF_Jishu &w = p.jishu();
+    // Shown again: Finish, then 自習 in the main window.
+    clickOnScreen(&w, screenPoint(w.BtnClose));
+    p.pause();
+    clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.LB1->itemIndex(), 0);
+    QWindow *window = w.windowHandle();
+    auto at = [&](int row) { return w.mapFromGlobal(screenPoint(w.LB1->viewport(), w.LB1->visualItemRect(w.LB1->item(row)).center())); };
+    QTest::mousePress(window, Qt::LeftButton, {}, at(1));
+    p.pause();
+    QTest::mouseMove(window, at(2));
+    QTest::mouseMove(window, at(3));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(3));
+    QCOMPARE(w.LB1->itemIndex(), 0);
+    clickOnScreen(&w, screenPoint(w.LB1->viewport(), w.LB1->visualItemRect(w.LB1->item(2)).center()));
+    QCOMPARE(w.LB1->itemIndex(), 2);
+}
+
+// Right and middle clicks on the controls of the self-study window while a
+// prompt is open change nothing: no pick, no category, no button, no focus.
+void TstMouse::otherButtonsInSelfStudy_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("direct"); // sent straight to the control
+    QTest::addColumn<bool>("asDouble");
+    for (const auto &[name, button] : {std::pair{"right", Qt::RightButton}, std::pair{"middle", Qt::MiddleButton}}) {
+        for (const char *target : {"left list item 100", "right list item 10", "category 体積", "判定", "終了"})
+            QTest::addRow("%s click on %s", name, target) << QString::fromUtf8(target) << int(button) << false << false;
+        QTest::addRow("%s double click on left list item 100", name) << QStringLiteral("left list item 100") << int(button) << false << true;
+        for (const char *target : {"left list item 100", "right list item 10", "category 体積", "終了"})
+            QTest::addRow("%s click straight to %s", name, target) << QString::fromUtf8(target) << int(button) << true << false;
+    }
+}
+
+void TstMouse::otherButtonsInSelfStudy()
+{
+    QFETCH(QString, target);
+    QFETCH(int, button);
+    QFETCH(bool, direct);
+    QFETCH(bool, asDouble);
+    Program p;
+    openPromptWithPick(p);
+    TF_Jishu &w = p.jishu();
+
+    QWidget *control = nullptr;
+    QPoint pos;
+    if (target == "left list item 100") {
+        control = w.LB1->viewport();
+        pos = w.LB1->visualItemRect(w.LB1->item(2)).center();
+    } else if (target == "right list item 10") {
+        control = w.LB2->viewport();
+        pos = w.LB2->visualItemRect(w.LB2->item(1)).center();
+    } else if (target == "category 体積") {
+        control = w.RG1->button(2);
+        pos = QPoint(6, control->height() / 2);
+    } else if (target == "判定") {
+        control = w.BtnHantei;
+    } else {
+        control = w.BtnClose;
+    }
+    const auto b = static_cast<Qt::MouseButton>(button);
+    if (direct)
+        clickControl(control, pos, b);
+    else if (asDouble)
+        doubleClickOnScreen(&w, screenPoint(control, pos), b);
+    else
+        clickOnScreen(&w, screenPoint(control, pos), b);
+
+    QCOMPARE(w.LB1->itemIndex(), 0);
+    QCOMPARE(w.LB2->itemIndex(), 3);
+    QCOMPARE(w.RG1->itemIndex(), 0);
+    QVERIFY(w.BtnHantei->isEnabled());
+    QCOMPARE(w.LblMondaisu->text(), QStringLiteral("0"));
+    QVERIFY(w.isVisible());
+    QVERIFY(!p.main().isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    // Straight to the control, Qt itself may already have moved the focus.
+    if (!direct)
+        QCOMPARE(w.focusWidget(), w.BtnHantei);
+    // Judge still takes the pick made with the primary button.
+    clickOnScreen(&w, screenPoint(w.BtnHantei));
+    QCOMPARE(w.LblMondaisu->text(), QStringLiteral("1"));
+}
+
+// Right and middle clicks on the scroll bars: the drill length in the main
+// window and the letter in the registration window stay, and no menu opens.
+void TstMouse::otherButtonsOnScrollBars_data()
+{
+    QTest::addColumn<bool>("registration");
+    QTest::addColumn<int>("part"); // 0 the left arrow, 1 the track right of the thumb, 2 the right arrow
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("direct");
+    for (bool registration : {false, true})
+        for (int part : {0, 1, 2})
+            for (const auto &[name, button] : {std::pair{"right", Qt::RightButton}, std::pair{"middle", Qt::MiddleButton}})
+                for (bool direct : {false, true})
+                    QTest::addRow("%s, part %d, %s click%s", registration ? "letter" : "length", part, name,
+                                  direct ? " straight to it" : "")
+                        << registration << part << int(button) << direct;
+}
+
+void TstMouse::otherButtonsOnScrollBars()
+{
+    QFETCH(bool, registration);
+    QFETCH(int, part);
+    QFETCH(int, button);
+    QFETCH(bool, direct);
+    Program p(registration ? "Z" : "C");
+    QWidget *window = &p.main();
+    QScrollBar *bar = p.main().UD1;
+    if (registration) {
+        p.pause();
+        clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+        window = &p.toroku();
+        bar = p.toroku().SB1;
+        QVERIFY(window->isVisible());
+    }
+    p.pause();
+    bar->setValue((bar->minimum() + bar->maximum()) / 2); // room to move either way
+    const int before = bar->value();
+    const QString letter = registration ? p.toroku().ST1->text() : QString();
+    const int x = part == 0 ? 4 : part == 1 ? bar->width() * 3 / 4 : bar->width() - 4;
+    const QPoint pos(x, bar->height() / 2);
+    const auto b = static_cast<Qt::MouseButton>(button);
+    if (direct)
+        clickControl(bar, pos, b);
+    else
+        clickOnScreen(window, screenPoint(bar, pos), b);
+
+    QCOMPARE(bar->value(), before);
+    if (registration)
+        QCOMPARE(p.toroku().ST1->text(), letter);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    // The primary button still moves it.
+    clickOnScreen(window, screenPoint(bar, pos));
+    QVERIFY(bar->value() != before);
+}
+
+QTEST_MAIN(TstMouse)
+#include "tst_mouse.moc"
