@@ -8,8 +8,8 @@
 
 // A fixed-size window with a dialog border, built in code from its layout.
 // show and hide run the window's show and hide handlers (through the guard)
-// before they return; the first showing centres it on the screen, later ones
-// keep it where it was.
+// before they return; the first showing centres it, frame included, on the
+// screen, later ones keep it where it was.
 class Form : public QWidget
 {
 public:
@@ -41,7 +41,10 @@ protected:
 
 private:
     void centreOnScreen();
+    void centreFramed();
     Services &m_services;
     QWidget *m_firstTabStop = nullptr;
     bool m_placed = false;
+    // The first placement waits for the window's frame to centre it again.
+    bool m_centringFrame = false;
 };

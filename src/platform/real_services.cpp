@@ -7,11 +7,15 @@
 #include <QAudioDevice>
 #include <QDateTime>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QMessageBox>
 #include <QSoundEffect>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -102,24 +106,16 @@ class QtDialogs final : public Dialogs
 public:
     void message(const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        makeMessageBox(QMessageBox::NoIcon, text, QApplication::activeWindow())->exec();
     }
     void error(const QString &text) override
     {
-        QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        makeMessageBox(QMessageBox::Critical, text, QApplication::activeWindow())->exec();
     }
     QString input(const QString &caption, const QString &prompt, const QString &initial) override
     {
-        QInputDialog box(QApplication::activeWindow());
-        box.setWindowTitle(caption);
-        box.setLabelText(prompt);
-        box.setTextValue(initial);
-        box.setInputMode(QInputDialog::TextInput);
-        if (auto *edit = box.findChild<QLineEdit *>())
-            edit->setMaxLength(255);
-        return box.exec() == QDialog::Accepted ? box.textValue() : initial;
+        const auto box = makeInputBox(caption, prompt, initial, QApplication::activeWindow());
+        return box->exec() == QDialog::Accepted ? box->textValue() : initial;
     }
 };
 
@@ -158,6 +154,55 @@ public:
 };
 
 } // namespace
+
+int captionWidth(const QString &caption)
+{
+    // A window manager shows the program's name in place of an empty caption.
+    const QString shown = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    // Title bars draw their caption in bold, in the title font or the window
+    // text's font, whichever is larger.
+    int text = 0;
+    int line = 0;
+    for (QFont font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font()}) {
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        text = std::max(text, metrics.horizontalAdvance(shown));
+        line = std::max(line, metrics.height());
+    }
+    // Besides the caption the title bar holds the window icon and up to three
+    // buttons, each about a line and a half wide, and a margin at either end.
+    const int button = line + line / 2;
+    return text + 4 * button + 2 * line;
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(QMessageBox::Icon icon, const QString &text, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(icon, programTitle(), text, QMessageBox::Ok, parent);
+    // The box sets its own size whenever it is shown, from its layout's
+    // minimum: an empty item as wide as the caption needs widens it and
+    // leaves the text and the button as they are.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int room = captionWidth(programTitle()) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+    return box;
+}
+
+std::unique_ptr<QInputDialog> makeInputBox(const QString &caption, const QString &prompt, const QString &initial,
+                                           QWidget *parent)
+{
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setWindowTitle(caption);
+    box->setLabelText(prompt);
+    box->setTextValue(initial);
+    box->setInputMode(QInputDialog::TextInput);
+    if (auto *edit = box->findChild<QLineEdit *>())
+        edit->setMaxLength(255);
+    box->setMinimumWidth(captionWidth(caption));
+    return box;
+}
 
 std::unique_ptr<Clock> makePreciseClock()
 {
