@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -175,18 +176,33 @@ int captionWidth(const QString &caption)
     return text + 4 * button + 2 * line;
 }
 
+namespace {
+
+// Both boxes size themselves from their layout's minimum whenever they are
+// shown, whatever minimum width they are given: an empty item as wide as the
+// caption needs widens the layout and leaves the text and the buttons as they are.
+void widenForCaption(QDialog &box, const QString &caption)
+{
+    QLayout *layout = box.layout();
+    if (!layout)
+        return;
+    const QMargins margins = layout->contentsMargins();
+    auto *room = new QSpacerItem(captionWidth(caption) - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                 QSizePolicy::Fixed);
+    if (auto *grid = qobject_cast<QGridLayout *>(layout))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (auto *column = qobject_cast<QBoxLayout *>(layout))
+        column->addSpacerItem(room);
+    else
+        delete room;
+}
+
+} // namespace
+
 std::unique_ptr<QMessageBox> makeMessageBox(QMessageBox::Icon icon, const QString &text, QWidget *parent)
 {
     auto box = std::make_unique<QMessageBox>(icon, programTitle(), text, QMessageBox::Ok, parent);
-    // The box sets its own size whenever it is shown, from its layout's
-    // minimum: an empty item as wide as the caption needs widens it and
-    // leaves the text and the button as they are.
-    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
-        const QMargins margins = grid->contentsMargins();
-        const int room = captionWidth(programTitle()) - margins.left() - margins.right();
-        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
-    }
+    widenForCaption(*box, programTitle());
     return box;
 }
 
@@ -200,7 +216,9 @@ std::unique_ptr<QInputDialog> makeInputBox(const QString &caption, const QString
     box->setInputMode(QInputDialog::TextInput);
     if (auto *edit = box->findChild<QLineEdit *>())
         edit->setMaxLength(255);
-    box->setMinimumWidth(captionWidth(caption));
+    // The input box lays itself out only when first asked for its size.
+    box->sizeHint();
+    widenForCaption(*box, caption);
     return box;
 }
 
