@@ -461,6 +461,7 @@ void TstAccessibility::changesAreReported()
     TF_Jishu &j = p.jishu();
     QList<QLabel *> texts;        // each must report its new name
     QList<QObject *> values;      // each must report a value change
+    QList<QObject *> selections;  // each must report a new selection
     auto prepareTest = [&] {
         p.click(m.BtnJishu);
         p.click(j.BtnReset);
@@ -533,10 +534,14 @@ void TstAccessibility::changesAreReported()
         prepareTest();
         p.click(j.BtnNext);
         p.answer(true);
+        // The list the answer was picked in goes back to "1".
+        QVERIFY(j.LB1->itemIndex() != 0 || j.LB2->itemIndex() != 0);
+        selections = {j.LB1->itemIndex() != 0 ? j.LB1 : j.LB2};
         updates.clear();
         p.click(j.BtnNext);
         QVERIFY(j.ST2->text().isEmpty());
         QVERIFY(j.ST3->text().isEmpty());
+        QCOMPARE(j.LB1->itemIndex() + j.LB2->itemIndex(), 0);
         texts = {j.ST1, j.ST2, j.ST3};
         break;
     case Change::Registration:
@@ -554,6 +559,8 @@ void TstAccessibility::changesAreReported()
     }
     for (QObject *o : values)
         QVERIFY2(reported(o, QAccessible::ValueChanged), qPrintable(o->objectName()));
+    for (QObject *o : selections)
+        QVERIFY2(reported(o, QAccessible::SelectionAdd) || reported(o, QAccessible::Selection), qPrintable(o->objectName()));
 }
 
 QTEST_MAIN(TstAccessibility)
