@@ -5,8 +5,9 @@ NORUMITO_PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugin
                    fonts-ipafont-gothic fonts-liberation)
 
 # The test run also plays the shipped sounds through a real sound server, and
-# reads the teacher's printed sheet back from its PDF (pdfinfo, pdftotext).
-NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils)
+# reads the teacher's printed sheet back from its PDF (pdfinfo, pdftotext), and
+# the accessibility test needs the headers of Qt's platform layer.
+NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev)
 
 # Installs the packages in "$@" that are not installed yet. As root it runs
 # apt-get; otherwise it prints the one line to run and stops.

@@ -227,7 +227,9 @@ TF_Jishu::ValueRow TF_Jishu::addValueRow(int row, const QString &title, const QS
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     setColours(value, Qt::white, Qt::black);
     place(value, 4, 4, 37, row == 0 ? 17 : 16);
-    value->setAccessibleName(title);
+    // A screen reader reads the value as the label's name, as it is shown,
+    // and the row's title as its description.
+    value->setAccessibleDescription(title);
 
     QLabel *unitLabel = nullptr;
     if (!unit.isEmpty()) {
@@ -276,6 +278,7 @@ void TF_Jishu::build()
     LB1->setObjectName(QStringLiteral("LB1"));
     LB1->setFont(listFont);
     place(LB1, 8, 216, 105, 145);
+    LB1->setAccessibleName(QStringLiteral("左の数"));
 
     Label7 = makeLabel(this, QStringLiteral("Label7"), QStringLiteral("⇒"), makeFont(fontname::msPGothic, 32, true));
     place(Label7, 120, 272, 33, 41);
@@ -284,6 +287,7 @@ void TF_Jishu::build()
     LB2->setObjectName(QStringLiteral("LB2"));
     LB2->setFont(listFont);
     place(LB2, 160, 216, 105, 145);
+    LB2->setAccessibleName(QStringLiteral("右の数"));
 
     ST2 = new StaticText(this);
     ST2->setObjectName(QStringLiteral("ST2"));
@@ -296,11 +300,13 @@ void TF_Jishu::build()
     PB1->setValue(0);
     PB1->setTextVisible(false);
     place(PB1, 368, 216, 257, 24);
+    PB1->setAccessibleName(QStringLiteral("進み具合"));
 
     RG1 = new RadioGroup(bank::categoryNames(), 2, this);
     RG1->setObjectName(QStringLiteral("RG1"));
     RG1->setFont(makeFont(fontname::msPGothic, 16, true));
     place(RG1, 368, 240, 257, 57);
+    RG1->setAccessibleName(QStringLiteral("分野"));
 
     const QFont buttonFont = makeFont(fontname::msPGothic, 16, true);
     auto makeButton = [&](const QString &name, const QString &caption, int left) {

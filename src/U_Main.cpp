@@ -57,10 +57,12 @@ TF_Main::TF_Main(Application &app)
     PB1->setValue(0); // a fresh QProgressBar sits below its minimum
     PB1->setTextVisible(false);
     PB1->setFocusPolicy(Qt::NoFocus);
+    PB1->setAccessibleName(QStringLiteral("進み具合"));
 
     RG1 = named(new RadioGroup(bank::categoryNames(), 2, this), "RG1");
     place(RG1, 8, 296, 193, 65);
     RG1->setFont(buttonFont);
+    RG1->setAccessibleName(QStringLiteral("分野"));
 
     BitBtn1 = named(new PushButton(QStringLiteral("閉じる(&C)"), this), "BitBtn1");
     place(BitBtn1, 528, 304, 97, 57);
@@ -86,6 +88,10 @@ TF_Main::TF_Main(Application &app)
     UD1->setValue(20);
     UD1->setSingleStep(1);
     UD1->setPageStep(1);
+    // A screen reader names the scroll bar by what it chooses, and the label
+    // beside it reads as its label.
+    UD1->setAccessibleName(QStringLiteral("問題数"));
+    Label1->setBuddy(UD1);
 
     BtnJishu = named(new PushButton(QStringLiteral("自習"), this), "BtnJishu");
     place(BtnJishu, 424, 304, 97, 57);

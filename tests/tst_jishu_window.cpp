@@ -156,13 +156,16 @@ void TstJishuWindow::windowAndPanel()
     QCOMPARE(w->LblSeikai->palette().color(QPalette::Window), QColor(Qt::white));
     QVERIFY(w->LblSeikai->alignment() & Qt::AlignRight);
 
-    // Each value label is announced by its title.
+    // Each value label carries its title as its description; its name is left
+    // to the shown value.
     const QList<QPair<QLabel *, QString>> named = {
         {w->LblMondaisu, QStringLiteral("問 題 数")},  {w->LblSeikai, QStringLiteral("正 解 数")},
         {w->LblMachigai, QStringLiteral("誤 答 数")},  {w->LblSeikairitu, QStringLiteral("正 解 率")},
         {w->LblNokoriJikan, QStringLiteral("残り時間")}, {w->LblGoukeiJikan, QStringLiteral("合計時間")}};
-    for (const auto &[label, title] : named)
-        QCOMPARE(label->accessibleName(), title);
+    for (const auto &[label, title] : named) {
+        QCOMPARE(label->accessibleDescription(), title);
+        QVERIFY(label->accessibleName().isEmpty());
+    }
 
     for (QListWidget *list : {static_cast<QListWidget *>(w->LB1), static_cast<QListWidget *>(w->LB2)}) {
         QStringList items;

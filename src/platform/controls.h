@@ -31,6 +31,9 @@ class StaticText : public QLabel
 {
 public:
     explicit StaticText(QWidget *parent);
+    // Empties the text and, unlike QLabel::clear(), tells assistive
+    // technology, as every other change of the text does.
+    void clear() { setText(QString()); }
 };
 
 // A push button that Enter and Space press while it has the focus, and whose

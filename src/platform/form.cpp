@@ -31,6 +31,7 @@ void Form::showForm()
     if (!m_placed) {
         centreOnScreen();
         m_placed = true;
+        m_centringFrame = true;
     }
     watchMouse();
     show();
@@ -41,6 +42,7 @@ void Form::showForm()
 
 void Form::hideForm()
 {
+    m_centringFrame = false;
     hide();
     runGuarded(m_services, [this] { onHidden(); });
 }
@@ -67,6 +69,8 @@ void Form::closeEvent(QCloseEvent *e)
 bool Form::event(QEvent *e)
 {
     const bool result = QWidget::event(e);
+    if (e->type() == QEvent::Move && m_centringFrame)
+        centreFramed();
     // A window that becomes active with no focused control gives the focus to
     // its first tab stop.
     if (e->type() == QEvent::WindowActivate && !focusWidget()) {
@@ -82,13 +86,48 @@ bool Form::event(QEvent *e)
     return result;
 }
 
+namespace {
+
+// The frame a window manager put round the last window it framed. Until this
+// window has a frame of its own, its frame is taken to be the same.
+QMargins lastFrame;
+
+QMargins frameOf(const QWidget *w)
+{
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+} // namespace
+
+// Centres the whole window, frame included, on the screen's available area.
+// move() places the frame's top-left corner.
 void Form::centreOnScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    QMargins frame = frameOf(this);
+    if (frame.isNull())
+        frame = lastFrame;
+    const QSize outer = size().grownBy(frame);
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+// A window manager frames a window only once it is on screen, and the first
+// placement could only guess the frame. Once the frame is there, the window is
+// centred again with it.
+void Form::centreFramed()
+{
+    const QMargins frame = frameOf(this);
+    if (frame.isNull())
+        return;
+    m_centringFrame = false;
+    lastFrame = frame;
+    centreOnScreen();
 }
 
 void Form::watchMouse()

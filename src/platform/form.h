@@ -8,8 +8,8 @@
 
 // A fixed-size window with a dialog border, built in code from its layout.
 // show and hide run the window's show and hide handlers (through the guard)
-// before they return; the first showing centres it on the screen, later ones
-// keep it where it was.
+// before they return; the first showing centres it, frame included, on the
+// screen, later ones keep it where it was.
 //
 // Mouse presses reach the window's controls only when they make sense for a
 // pupil's hands:
@@ -54,11 +54,14 @@ protected:
 
 private:
     void centreOnScreen();
+    void centreFramed();
     void watchMouse();
     bool withinDoubleClickOfShowing();
     Services &m_services;
     QWidget *m_firstTabStop = nullptr;
     bool m_placed = false;
+    // The first placement waits for the window's frame to centre it again.
+    bool m_centringFrame = false;
     bool m_mouseWatched = false;
     // When the window was last shown, in the services clock's time of day;
     // -1 before the first showing.

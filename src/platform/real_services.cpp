@@ -7,11 +7,16 @@
 #include <QAudioDevice>
 #include <QDateTime>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QMessageBox>
 #include <QSoundEffect>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -102,24 +107,16 @@ class QtDialogs final : public Dialogs
 public:
     void message(const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        makeMessageBox(QMessageBox::NoIcon, text, QApplication::activeWindow())->exec();
     }
     void error(const QString &text) override
     {
-        QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        makeMessageBox(QMessageBox::Critical, text, QApplication::activeWindow())->exec();
     }
     QString input(const QString &caption, const QString &prompt, const QString &initial) override
     {
-        QInputDialog box(QApplication::activeWindow());
-        box.setWindowTitle(caption);
-        box.setLabelText(prompt);
-        box.setTextValue(initial);
-        box.setInputMode(QInputDialog::TextInput);
-        if (auto *edit = box.findChild<QLineEdit *>())
-            edit->setMaxLength(255);
-        return box.exec() == QDialog::Accepted ? box.textValue() : initial;
+        const auto box = makeInputBox(caption, prompt, initial, QApplication::activeWindow());
+        return box->exec() == QDialog::Accepted ? box->textValue() : initial;
     }
 };
 
@@ -158,6 +155,72 @@ public:
 };
 
 } // namespace
+
+int captionWidth(const QString &caption)
+{
+    // A window manager shows the program's name in place of an empty caption.
+    const QString shown = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    // Title bars draw their caption in bold, in the title font or the window
+    // text's font, whichever is larger.
+    int text = 0;
+    int line = 0;
+    for (QFont font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font()}) {
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        text = std::max(text, metrics.horizontalAdvance(shown));
+        line = std::max(line, metrics.height());
+    }
+    // Besides the caption the title bar holds the window icon and up to three
+    // buttons, each about a line and a half wide, and a margin at either end.
+    const int button = line + line / 2;
+    return text + 4 * button + 2 * line;
+}
+
+namespace {
+
+// Both boxes size themselves from their layout's minimum whenever they are
+// shown, whatever minimum width they are given: an empty item as wide as the
+// caption needs widens the layout and leaves the text and the buttons as they are.
+void widenForCaption(QDialog &box, const QString &caption)
+{
+    QLayout *layout = box.layout();
+    if (!layout)
+        return;
+    const QMargins margins = layout->contentsMargins();
+    auto *room = new QSpacerItem(captionWidth(caption) - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                 QSizePolicy::Fixed);
+    if (auto *grid = qobject_cast<QGridLayout *>(layout))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (auto *column = qobject_cast<QBoxLayout *>(layout))
+        column->addSpacerItem(room);
+    else
+        delete room;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(QMessageBox::Icon icon, const QString &text, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(icon, programTitle(), text, QMessageBox::Ok, parent);
+    widenForCaption(*box, programTitle());
+    return box;
+}
+
+std::unique_ptr<QInputDialog> makeInputBox(const QString &caption, const QString &prompt, const QString &initial,
+                                           QWidget *parent)
+{
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setWindowTitle(caption);
+    box->setLabelText(prompt);
+    box->setTextValue(initial);
+    box->setInputMode(QInputDialog::TextInput);
+    if (auto *edit = box->findChild<QLineEdit *>())
+        edit->setMaxLength(255);
+    // The input box lays itself out only when first asked for its size.
+    box->sizeHint();
+    widenForCaption(*box, caption);
+    return box;
+}
 
 std::unique_ptr<Clock> makePreciseClock()
 {

@@ -2,7 +2,11 @@
 
 #include "platform/services.h"
 
+#include <QMessageBox>
+
 #include <memory>
+
+class QInputDialog;
 
 // The services of a real run: precise timers on the Qt event loop, Qt's modal
 // dialogs, sound through Qt Multimedia, the current directory and QCoreApplication::exit.
@@ -23,3 +27,14 @@ private:
 // Exposed for the timing benchmark and the real-sound test.
 std::unique_ptr<Clock> makePreciseClock();
 std::unique_ptr<AudioOutput> makeQtAudioOutput();
+
+// The width a box needs for `caption` to be read whole in the title bar a
+// window manager puts on it.
+int captionWidth(const QString &caption);
+
+// The boxes of a real run, built but not shown: the message box and the error
+// box (with the error icon) with the program title as caption, and the input
+// box. Each is at least as wide as its caption needs. Exposed for the tests.
+std::unique_ptr<QMessageBox> makeMessageBox(QMessageBox::Icon icon, const QString &text, QWidget *parent);
+std::unique_ptr<QInputDialog> makeInputBox(const QString &caption, const QString &prompt, const QString &initial,
+                                           QWidget *parent);

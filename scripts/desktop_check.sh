@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the program on a virtual display under the openbox window manager with
+# the accessibility bus of a desktop, and checks through AT-SPI what a screen
+# reader reads (scripts/desktop_check.py). Not part of ./test.sh.
+# Run it from anywhere: scripts/desktop_check.sh. It builds into build/ as
+# run.sh does; NORUMITO_BUILD=other-build-folder checks a program built there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+DESKTOP_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core python3-pyatspi)
+
+if [ "${1:-}" != "--inside" ]; then
+    ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
+    if [ -z "${NORUMITO_BUILD:-}" ]; then
+        build_tree build Release -DBUILD_TESTING=OFF
+    fi
+    exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" --inside
+fi
+
+start_sound_server
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+BUS=$!
+sleep 1
+/usr/libexec/at-spi2-registryd >/dev/null 2>&1 &
+REGISTRY=$!
+openbox >/dev/null 2>&1 &
+WM=$!
+sleep 1
+
+built=${NORUMITO_BUILD:-build}
+work=$(mktemp -d)
+cp "$built"/run/MP0.wav "$built"/run/MP1.wav "$built"/run/MP2.wav "$work"/
+printf C > "$work/Data.txt" # a registered pupil: 自習 opens the self-study window
+program=$PWD/$built/norumito
+(cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$program") &
+PROGRAM=$!
+
+status=0
+/usr/bin/python3 scripts/desktop_check.py || status=$?
+kill "$PROGRAM" "$WM" "$REGISTRY" "$BUS" 2>/dev/null || true
+wait "$PROGRAM" 2>/dev/null || true
+rm -rf "$work"
+exit "$status"

@@ -1,0 +1,567 @@
+// What assistive technology reads from the windows and boxes, through Qt's
+// accessibility interfaces in the process: names, descriptions, values and the
+// update events that keep a screen reader's view current.
+
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "U_Toroku.h"
+#include "bank.h"
+#include "platform/real_services.h"
+#include "shell/application.h"
+#include "support/fakes.h"
+
+#include <QAccessible>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// One update event as a screen reader would get it, with what the object's
+// interface read at that moment.
+struct Update
+{
+    QObject *object;
+    QAccessible::Event type;
+    QString name;
+};
+
+std::vector<Update> updates;
+
+void recordUpdate(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    updates.push_back({event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString()});
+}
+
+bool reported(QObject *object, QAccessible::Event type)
+{
+    for (const Update &u : updates)
+        if (u.object == object && u.type == type)
+            return true;
+    return false;
+}
+
+// The name the last name-change event of `object` carried.
+QString lastReportedName(QObject *object)
+{
+    QString name;
+    for (const Update &u : updates)
+        if (u.object == object && u.type == QAccessible::NameChanged)
+            name = u.name;
+    return name;
+}
+
+QAccessibleInterface *ifaceOf(QObject *o)
+{
+    return QAccessible::queryAccessibleInterface(o);
+}
+
+QString nameOf(QObject *o)
+{
+    return ifaceOf(o)->text(QAccessible::Name);
+}
+
+void walk(QAccessibleInterface *iface, const std::function<void(QAccessibleInterface *)> &visit)
+{
+    visit(iface);
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface *child = iface->child(i))
+            walk(child, visit);
+}
+
+// What is wrong with a window's (or box's) accessibility tree: focusable,
+// enabled controls without a name, two focusable controls with one name, a
+// label whose name is not its text.
+QStringList treeFaults(QWidget *window)
+{
+    QStringList faults;
+    QHash<QString, QString> focusableNames; // name -> object name
+    int labels = 0;
+    walk(ifaceOf(window), [&](QAccessibleInterface *iface) {
+        auto *widget = qobject_cast<QWidget *>(iface->object());
+        if (!widget || widget == window)
+            return; // items of a list belong to their list
+        const QString name = iface->text(QAccessible::Name);
+        const QAccessible::State state = iface->state();
+        const QString who = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                            : widget->objectName();
+        if (state.focusable) {
+            if (!state.disabled && name.trimmed().isEmpty())
+                faults << who + QStringLiteral(": focusable without a name");
+            if (focusableNames.contains(name))
+                faults << who + QStringLiteral(" and ") + focusableNames.value(name) + QStringLiteral(" share the name ") + name;
+            focusableNames.insert(name, who);
+        }
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            ++labels;
+            if (name != label->text())
+                faults << QStringLiteral("%1 reads \"%2\" but shows \"%3\"").arg(who, name, label->text());
+        }
+    });
+    if (labels == 0)
+        faults << QStringLiteral("no label found in the tree");
+    return faults;
+}
+
+// The program over fake services.
+struct Program
+{
+    explicit Program(const QByteArray &data = "C")
+    {
+        fx.writeFile(QStringLiteral("Data.txt"), data);
+        app.start();
+    }
+    TF_Main &main() { return *app.F_Main; }
+    TF_Jishu &jishu() { return *app.F_Jishu; }
+    TF_Toroku &toroku() { return *app.F_Toroku; }
+
+    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+    static void pick(QListWidget *list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    // The self-study window shown (from the main window's 自習) and the first prompt open.
+    void startTest()
+    {
+        click(main().BtnJishu);
+        click(jishu().BtnReset);
+        click(jishu().BtnNext);
+    }
+    // Picks the multipliers of the open prompt, right or wrong, and judges.
+    void answer(bool correct)
+    {
+        TF_Jishu &w = jishu();
+        const int category = w.RG1->itemIndex();
+        const int entry = w.orderAt(w.position());
+        const int left = bank::SeikaiLB1(category, entry);
+        const int right = bank::SeikaiLB2(category, entry);
+        if (correct)
+            pick(left != 0 ? w.LB1 : w.LB2, left != 0 ? left : right);
+        else
+            pick(left == 0 ? w.LB1 : w.LB2, 1);
+        click(w.BtnHantei);
+    }
+
+    TestServices fx;
+    Application app{fx.services()};
+};
+
+// The value labels of the self-study window with their title labels.
+QList<QPair<QLabel *, QLabel *>> valueRows(TF_Jishu &w)
+{
+    return {{w.LblMondaisu, w.Label4}, {w.LblSeikai, w.Label1},     {w.LblMachigai, w.Label2},
+            {w.LblSeikairitu, w.Label3}, {w.LblNokoriJikan, w.Label5}, {w.LblGoukeiJikan, w.Label6}};
+}
+
+} // namespace
+
+class TstAccessibility : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { updates.clear(); }
+
+    void windowTrees_data();
+    void windowTrees();
+    void statisticsReadAsShown();
+    void controlsSayWhatTheyAre();
+    void progressBarsExposeValueAndMaximum();
+    void boxTrees_data();
+    void boxTrees();
+
+    void changesAreReported_data();
+    void changesAreReported();
+};
+
+void TstAccessibility::initTestCase()
+{
+    // Without a screen reader Qt sends no update events; switch them on as an
+    // assistive technology would, and record them.
+    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(true);
+    QAccessible::installUpdateHandler(recordUpdate);
+    QVERIFY(QAccessible::isActive());
+}
+
+enum class Scene {
+    MainAtStart,
+    MainDuringDrill,
+    MainAfterTimeUp,
+    MainAfterClear,
+    JishuShown,
+    JishuPromptOpen,
+    JishuAfterRightAnswer,
+    JishuAfterWrongAnswer,
+    JishuAfterTimeUp,
+    TorokuShown,
+    TorokuScrolled,
+    JishuAfterRegistration,
+};
+Q_DECLARE_METATYPE(Scene)
+
+void TstAccessibility::windowTrees_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::newRow("main window at start") << Scene::MainAtStart;
+    QTest::newRow("main window, drill step") << Scene::MainDuringDrill;
+    QTest::newRow("main window, time-up") << Scene::MainAfterTimeUp;
+    QTest::newRow("main window, CLEAR!") << Scene::MainAfterClear;
+    QTest::newRow("self-study window shown") << Scene::JishuShown;
+    QTest::newRow("self-study window, prompt open") << Scene::JishuPromptOpen;
+    QTest::newRow("self-study window, right answer judged") << Scene::JishuAfterRightAnswer;
+    QTest::newRow("self-study window, wrong answer judged") << Scene::JishuAfterWrongAnswer;
+    QTest::newRow("self-study window, time-up") << Scene::JishuAfterTimeUp;
+    QTest::newRow("registration window shown") << Scene::TorokuShown;
+    QTest::newRow("registration window, letter scrolled") << Scene::TorokuScrolled;
+    QTest::newRow("self-study window after registration") << Scene::JishuAfterRegistration;
+}
+
+// Every focusable control is named, no two share a name, every label reads
+// what it shows, before and after the steps of a drill, a test and a registration.
+void TstAccessibility::windowTrees()
+{
+    QFETCH(Scene, scene);
+    const bool unregistered = scene == Scene::TorokuShown || scene == Scene::TorokuScrolled
+        || scene == Scene::JishuAfterRegistration;
+    Program p(unregistered ? "Z" : "C");
+    TF_Main &m = p.main();
+    QWidget *window = &m;
+    switch (scene) {
+    case Scene::MainAtStart:
+        break;
+    case Scene::MainDuringDrill:
+        p.click(m.BtnReset);
+        p.click(m.BtnNext);
+        p.click(m.BtnNext);
+        QVERIFY(!m.ST1->text().isEmpty());
+        break;
+    case Scene::MainAfterTimeUp:
+        p.click(m.BtnReset);
+        p.click(m.BtnNext);
+        p.fx.clock.advance(10000);
+        QCOMPARE(m.ST1->text(), QStringLiteral("TIME UP"));
+        QVERIFY(!m.ST3->text().isEmpty());
+        break;
+    case Scene::MainAfterClear:
+        m.UD1->setValue(10);
+        p.click(m.BtnReset);
+        for (int i = 0; i < 11; ++i)
+            p.click(m.BtnNext);
+        QCOMPARE(m.ST1->text(), QStringLiteral("CLEAR!"));
+        break;
+    case Scene::JishuShown:
+        p.click(m.BtnJishu);
+        window = &p.jishu();
+        break;
+    case Scene::JishuPromptOpen:
+        p.startTest();
+        p.fx.clock.advance(2000);
+        window = &p.jishu();
+        break;
+    case Scene::JishuAfterRightAnswer:
+        p.startTest();
+        p.answer(true);
+        QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○"));
+        window = &p.jishu();
+        break;
+    case Scene::JishuAfterWrongAnswer:
+        p.startTest();
+        p.answer(false);
+        QCOMPARE(p.jishu().ST2->text(), QStringLiteral("×"));
+        window = &p.jishu();
+        break;
+    case Scene::JishuAfterTimeUp:
+        p.startTest();
+        p.fx.clock.advance(7000);
+        QCOMPARE(p.jishu().ST1->text(), QStringLiteral("TIME UP"));
+        window = &p.jishu();
+        break;
+    case Scene::TorokuShown:
+        p.click(m.BtnJishu);
+        window = &p.toroku();
+        break;
+    case Scene::TorokuScrolled:
+        p.click(m.BtnJishu);
+        QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+        QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+        QCOMPARE(p.toroku().ST1->text(), QStringLiteral("C"));
+        window = &p.toroku();
+        break;
+    case Scene::JishuAfterRegistration:
+        p.click(m.BtnJishu);
+        QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+        p.click(p.toroku().Btn1);
+        QCOMPARE(p.jishu().ST2->text(), QStringLiteral("B"));
+        window = &p.jishu();
+        break;
+    }
+    QVERIFY(window->isVisible());
+    const QStringList faults = treeFaults(window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+// The statistics values read what the window shows, each with its title tied
+// to it as its description, and no two values read the same title.
+void TstAccessibility::statisticsReadAsShown()
+{
+    Program p;
+    p.startTest();
+    p.answer(true);
+    p.click(p.jishu().BtnNext);
+    p.fx.clock.advance(3000);
+    p.answer(false);
+    TF_Jishu &w = p.jishu();
+    // 2 judged, 1 right, 1 wrong, 50 %, 4 s left, 3 s in all.
+    const QStringList shown{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
+                            QStringLiteral("50"), QStringLiteral("4"), QStringLiteral("3")};
+    const auto rows = valueRows(w);
+    for (int i = 0; i < rows.size(); ++i) {
+        QLabel *value = rows.at(i).first;
+        QLabel *title = rows.at(i).second;
+        QCOMPARE(value->text(), shown.at(i));
+        QCOMPARE(nameOf(value), shown.at(i));
+        QCOMPARE(ifaceOf(value)->text(QAccessible::Description), title->text());
+        QCOMPARE(nameOf(title), title->text());
+    }
+}
+
+// The scroll bars and the lists say what they choose; the radio items are
+// their categories; the buttons their captions.
+void TstAccessibility::controlsSayWhatTheyAre()
+{
+    Program p("Z");
+    TF_Main &m = p.main();
+    TF_Jishu &j = p.jishu();
+    TF_Toroku &t = p.toroku();
+    QCOMPARE(nameOf(m.UD1), QStringLiteral("問題数"));
+    QCOMPARE(nameOf(t.SB1), QStringLiteral("生徒番号"));
+    QCOMPARE(nameOf(j.LB1), QStringLiteral("左の数"));
+    QCOMPARE(nameOf(j.LB2), QStringLiteral("右の数"));
+    // The label beside the length scroll bar is its label.
+    const auto labelled = ifaceOf(m.UD1)->relations(QAccessible::Label);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.first().first->object(), m.Label1);
+    for (RadioGroup *group : {m.RG1, j.RG1})
+        for (int i = 0; i < group->count(); ++i)
+            QCOMPARE(nameOf(group->button(i)), bank::categoryNames().at(i));
+    QCOMPARE(nameOf(m.BitBtn1), QStringLiteral("閉じる(C)"));
+    for (QPushButton *b : {m.BtnReset, m.BtnNext, m.BtnJishu, static_cast<QPushButton *>(j.BtnHantei),
+                           static_cast<QPushButton *>(j.BtnNext), static_cast<QPushButton *>(j.BtnReset),
+                           static_cast<QPushButton *>(j.BtnClose), static_cast<QPushButton *>(t.Btn1)})
+        QCOMPARE(nameOf(b), b->text());
+}
+
+void TstAccessibility::progressBarsExposeValueAndMaximum()
+{
+    Program p;
+    TF_Main &m = p.main();
+    m.UD1->setValue(30);
+    p.click(m.BtnReset);
+    p.click(m.BtnNext);
+    p.click(m.BtnNext);
+    QAccessibleValueInterface *drill = ifaceOf(m.PB1)->valueInterface();
+    QVERIFY(drill);
+    QCOMPARE(drill->currentValue().toInt(), 2);
+    QCOMPARE(drill->maximumValue().toInt(), 30);
+    QVERIFY(!nameOf(m.PB1).isEmpty());
+
+    p.click(m.BtnJishu);
+    p.click(p.jishu().RG1->button(2)); // 体積: 20 prompts
+    p.click(p.jishu().BtnReset);
+    p.click(p.jishu().BtnNext);
+    p.answer(true);
+    QAccessibleValueInterface *test = ifaceOf(p.jishu().PB1)->valueInterface();
+    QVERIFY(test);
+    QCOMPARE(test->currentValue().toInt(), 1);
+    QCOMPARE(test->maximumValue().toInt(), 20);
+}
+
+void TstAccessibility::boxTrees_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("message box") << "message";
+    QTest::newRow("error box") << "error";
+    QTest::newRow("letter prompt") << "input";
+}
+
+// The boxes the program shows read as they look: the text, the OK button and
+// (in the letter prompt) the field, named by its prompt.
+void TstAccessibility::boxTrees()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<QDialog> box;
+    if (kind == QLatin1String("message"))
+        box = makeMessageBox(QMessageBox::NoIcon, QStringLiteral("10秒間覚えてください"), nullptr);
+    else if (kind == QLatin1String("error"))
+        box = makeMessageBox(QMessageBox::Critical, QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません."), nullptr);
+    else
+        box = makeInputBox(QString(), QStringLiteral("生徒番号のアルファベットを半角大文字で入力してください"), QString(), nullptr);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QStringList faults = treeFaults(box.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    if (auto *edit = box->findChild<QLineEdit *>())
+        QVERIFY(!nameOf(edit).isEmpty());
+}
+
+enum class Change {
+    DrillPrompt,
+    DrillLength,
+    DrillTimeUp,
+    DrillReset,
+    TestPrompt,
+    TestJudgement,
+    TestCountdown,
+    TestTimeUp,
+    TestNextClearsAnswer,
+    Registration,
+};
+Q_DECLARE_METATYPE(Change)
+
+void TstAccessibility::changesAreReported_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("drill: new prompt") << Change::DrillPrompt;
+    QTest::newRow("drill: length scrolled") << Change::DrillLength;
+    QTest::newRow("drill: time-up") << Change::DrillTimeUp;
+    QTest::newRow("drill: reset clears the texts") << Change::DrillReset;
+    QTest::newRow("test: new prompt") << Change::TestPrompt;
+    QTest::newRow("test: judgement moves the counters") << Change::TestJudgement;
+    QTest::newRow("test: countdown tick") << Change::TestCountdown;
+    QTest::newRow("test: time-up") << Change::TestTimeUp;
+    QTest::newRow("test: next clears the answer and the mark") << Change::TestNextClearsAnswer;
+    QTest::newRow("registration: letter scrolled") << Change::Registration;
+}
+
+// Each change of a shown text or value is reported as it happens, and the
+// report already reads the new text.
+void TstAccessibility::changesAreReported()
+{
+    QFETCH(Change, change);
+    Program p(change == Change::Registration ? "Z" : "C");
+    TF_Main &m = p.main();
+    TF_Jishu &j = p.jishu();
+    QList<QLabel *> texts;        // each must report its new name
+    QList<QObject *> values;      // each must report a value change
+    QList<QObject *> selections;  // each must report a new selection
+    auto prepareTest = [&] {
+        p.click(m.BtnJishu);
+        p.click(j.BtnReset);
+    };
+    switch (change) {
+    case Change::DrillPrompt:
+        p.click(m.BtnReset);
+        updates.clear();
+        p.click(m.BtnNext);
+        texts = {m.ST1};
+        values = {m.PB1};
+        break;
+    case Change::DrillLength:
+        updates.clear();
+        QTest::keyClick(m.UD1, Qt::Key_Right);
+        QCOMPARE(m.ST2->text(), QStringLiteral("21"));
+        texts = {m.ST2};
+        values = {m.UD1};
+        break;
+    case Change::DrillTimeUp:
+        p.click(m.BtnReset);
+        p.click(m.BtnNext);
+        updates.clear();
+        p.fx.clock.advance(10000);
+        QCOMPARE(m.ST1->text(), QStringLiteral("TIME UP"));
+        texts = {m.ST1, m.ST3};
+        break;
+    case Change::DrillReset:
+        p.click(m.BtnReset);
+        p.click(m.BtnNext);
+        p.fx.clock.advance(10000);
+        updates.clear();
+        p.click(m.BtnReset);
+        QVERIFY(m.ST1->text().isEmpty());
+        texts = {m.ST1, m.ST3};
+        values = {m.PB1};
+        break;
+    case Change::TestPrompt:
+        prepareTest();
+        updates.clear();
+        p.click(j.BtnNext);
+        texts = {j.ST1, j.LblNokoriJikan};
+        break;
+    case Change::TestJudgement:
+        prepareTest();
+        p.click(j.BtnNext);
+        updates.clear();
+        p.answer(true);
+        texts = {j.ST2, j.ST3, j.LblMondaisu, j.LblSeikai, j.LblSeikairitu};
+        values = {j.PB1};
+        break;
+    case Change::TestCountdown:
+        prepareTest();
+        p.click(j.BtnNext);
+        updates.clear();
+        p.fx.clock.advance(1000);
+        QCOMPARE(j.LblNokoriJikan->text(), QStringLiteral("6"));
+        texts = {j.LblNokoriJikan, j.LblGoukeiJikan};
+        break;
+    case Change::TestTimeUp:
+        prepareTest();
+        p.click(j.BtnNext);
+        p.fx.clock.advance(6000);
+        updates.clear();
+        p.fx.clock.advance(1000);
+        QCOMPARE(j.ST1->text(), QStringLiteral("TIME UP"));
+        texts = {j.ST1, j.ST3, j.LblNokoriJikan, j.LblMachigai};
+        break;
+    case Change::TestNextClearsAnswer:
+        prepareTest();
+        p.click(j.BtnNext);
+        p.answer(true);
+        // The list the answer was picked in goes back to "1".
+        QVERIFY(j.LB1->itemIndex() != 0 || j.LB2->itemIndex() != 0);
+        selections = {j.LB1->itemIndex() != 0 ? j.LB1 : j.LB2};
+        updates.clear();
+        p.click(j.BtnNext);
+        QVERIFY(j.ST2->text().isEmpty());
+        QVERIFY(j.ST3->text().isEmpty());
+        QCOMPARE(j.LB1->itemIndex() + j.LB2->itemIndex(), 0);
+        texts = {j.ST1, j.ST2, j.ST3};
+        break;
+    case Change::Registration:
+        p.click(m.BtnJishu);
+        updates.clear();
+        QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+        QCOMPARE(p.toroku().ST1->text(), QStringLiteral("B"));
+        texts = {p.toroku().ST1};
+        values = {p.toroku().SB1};
+        break;
+    }
+    for (QLabel *label : texts) {
+        QVERIFY2(reported(label, QAccessible::NameChanged), qPrintable(label->objectName()));
+        QCOMPARE(lastReportedName(label), label->text());
+    }
+    for (QObject *o : values)
+        QVERIFY2(reported(o, QAccessible::ValueChanged), qPrintable(o->objectName()));
+    for (QObject *o : selections)
+        QVERIFY2(reported(o, QAccessible::SelectionAdd) || reported(o, QAccessible::Selection), qPrintable(o->objectName()));
+}
+
+QTEST_MAIN(TstAccessibility)
+#include "tst_accessibility.moc"
