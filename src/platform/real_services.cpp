@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -107,6 +108,10 @@ public:
     }
     void error(const QString &text) override
     {
+        // Also on standard error, so that a teacher who starts the program from
+        // a terminal, or reads the session log, sees what went wrong.
+        std::fprintf(stderr, "norumito: %s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
         QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     }
@@ -159,6 +164,14 @@ public:
 
 } // namespace
 
+QString installedDataFolder()
+{
+    // Found from the program's own place, so that an installed copy under any
+    // prefix, or staged under DESTDIR, finds its sounds.
+    const QDir dir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(NORUMITO_DATA_FROM_BIN)));
+    return dir.exists() ? dir.absolutePath() : QString();
+}
+
 std::unique_ptr<Clock> makePreciseClock()
 {
     return std::make_unique<PreciseClock>();
@@ -176,6 +189,7 @@ RealServices::RealServices()
     m_services.dialogs = m_dialogs.get();
     m_services.audio = m_audio.get();
     m_services.workDir = QDir::currentPath();
+    m_services.dataDir = installedDataFolder();
     m_services.exit = [](int status) { QCoreApplication::exit(status); };
 }
 

@@ -23,3 +23,7 @@ private:
 // Exposed for the timing benchmark and the real-sound test.
 std::unique_ptr<Clock> makePreciseClock();
 std::unique_ptr<AudioOutput> makeQtAudioOutput();
+
+// The installed copy's shared data folder (share/norumito beside the bin folder
+// the program runs from), or an empty text when there is none.
+QString installedDataFolder();
