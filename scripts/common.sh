@@ -4,8 +4,16 @@
 NORUMITO_PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
                    fonts-ipafont-gothic fonts-liberation)
 
-# The test run also plays the shipped sounds through a real sound server.
-NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils)
+# The package build: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses to
+# find the package's dependencies.
+NORUMITO_PACKAGE_PACKAGES=(dpkg-dev file)
+
+# The test run also plays the shipped sounds through a real sound server,
+# checks the installed files with Debian's own validators, starts the installed
+# program on a virtual display, and builds and checks the package.
+NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils
+                        desktop-file-utils appstream groff-base xvfb xauth xdotool lintian
+                        "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
 # Installs the packages in "$@" that are not installed yet. As root it runs
 # apt-get; otherwise it prints the one line to run and stops.
