@@ -4,10 +4,18 @@
 NORUMITO_PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
                    fonts-ipafont-gothic fonts-liberation)
 
-# The test run also plays the shipped sounds through a real sound server, and
-# reads the teacher's printed sheet back from its PDF (pdfinfo, pdftotext), and
-# the accessibility test needs the headers of Qt's platform layer.
-NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev)
+# The package build: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses to
+# find the package's dependencies.
+NORUMITO_PACKAGE_PACKAGES=(dpkg-dev file)
+
+# The test run also plays the shipped sounds through a real sound server,
+# reads the teacher's printed sheet back from its PDF (pdfinfo, pdftotext),
+# builds the accessibility test against the headers of Qt's platform layer,
+# checks the installed files with Debian's own validators, starts the installed
+# program on a virtual display, and builds and checks the package.
+NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev
+                        desktop-file-utils appstream groff-base xvfb xauth xdotool lintian
+                        "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
 # Installs the packages in "$@" that are not installed yet. As root it runs
 # apt-get; otherwise it prints the one line to run and stops.

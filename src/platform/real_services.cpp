@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -111,6 +112,10 @@ public:
     }
     void error(const QString &text) override
     {
+        // Also on standard error, so that a teacher who starts the program from
+        // a terminal, or reads the session log, sees what went wrong.
+        std::fprintf(stderr, "norumito: %s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
         makeMessageBox(QMessageBox::Critical, text, QApplication::activeWindow())->exec();
     }
     QString input(const QString &caption, const QString &prompt, const QString &initial) override
@@ -222,6 +227,14 @@ std::unique_ptr<QInputDialog> makeInputBox(const QString &caption, const QString
     return box;
 }
 
+QString installedDataFolder()
+{
+    // Found from the program's own place, so that an installed copy under any
+    // prefix, or staged under DESTDIR, finds its sounds.
+    const QDir dir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(NORUMITO_DATA_FROM_BIN)));
+    return dir.exists() ? dir.absolutePath() : QString();
+}
+
 std::unique_ptr<Clock> makePreciseClock()
 {
     return std::make_unique<PreciseClock>();
@@ -239,6 +252,7 @@ RealServices::RealServices()
     m_services.dialogs = m_dialogs.get();
     m_services.audio = m_audio.get();
     m_services.workDir = QDir::currentPath();
+    m_services.dataDir = installedDataFolder();
     m_services.exit = [](int status) { QCoreApplication::exit(status); };
 }
 

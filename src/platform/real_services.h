@@ -38,3 +38,7 @@ int captionWidth(const QString &caption);
 std::unique_ptr<QMessageBox> makeMessageBox(QMessageBox::Icon icon, const QString &text, QWidget *parent);
 std::unique_ptr<QInputDialog> makeInputBox(const QString &caption, const QString &prompt, const QString &initial,
                                            QWidget *parent);
+
+// The installed copy's shared data folder (share/norumito beside the bin folder
+// the program runs from), or an empty text when there is none.
+QString installedDataFolder();

@@ -1,10 +1,20 @@
 #include "platform/services.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString Services::pathOf(const QString &fileName) const
 {
     return QDir(workDir).filePath(fileName);
+}
+
+QString Services::soundPath(const QString &fileName) const
+{
+    const QString inWorkDir = pathOf(fileName);
+    if (QFileInfo::exists(inWorkDir) || dataDir.isEmpty())
+        return inWorkDir;
+    const QString installed = QDir(dataDir).filePath(fileName);
+    return QFileInfo::exists(installed) ? installed : inWorkDir;
 }
 
 const QString &programTitle()

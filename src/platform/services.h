@@ -69,12 +69,20 @@ struct Services
     Clock *clock = nullptr;
     Dialogs *dialogs = nullptr;
     AudioOutput *audio = nullptr;
-    // The working directory: Data.txt and the sound files are resolved against it.
+    // The working directory: Data.txt is resolved against it, and so are the
+    // sound files first.
     QString workDir;
+    // The installed copy's shared data folder (share/norumito), where the sound
+    // files are found when the working directory has none; empty when there is none.
+    QString dataDir;
     // Ends the event loop with this status (the main window was closed).
     std::function<void(int)> exit;
 
     QString pathOf(const QString &fileName) const;
+    // The one place where a sound file is looked up: the working directory
+    // first, then the data folder. When neither has it, the path in the working
+    // directory, so that the failure names the file where it is expected.
+    QString soundPath(const QString &fileName) const;
 };
 
 // "ノルミト変換": the caption of every message box and error box.

@@ -9,7 +9,7 @@
 void SoundCue::open(const QString &fileName)
 {
     close();
-    m_clip = m_services.audio->open(m_services.pathOf(fileName));
+    m_clip = m_services.audio->open(m_services.soundPath(fileName));
 }
 
 void SoundCue::play()

@@ -4,8 +4,9 @@
 
 #include <memory>
 
-// A sound cue: one WAV file in the working directory, opened, played without
-// waiting, and closed.
+// A sound cue: one WAV file, looked up in the working directory and then in the
+// installed data folder (Services::soundPath), opened, played without waiting,
+// and closed.
 class SoundCue
 {
 public:

@@ -3,6 +3,8 @@
 #include "platform/real_services.h"
 #include "platform/services.h"
 #include "shell/application.h"
+#include "shell/options.h"
+#include "shell/userfolder.h"
 
 #include <QApplication>
 
@@ -21,10 +23,34 @@ bool haveDisplay()
 #endif
 }
 
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
 } // namespace
 
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const ProgramOptions options = parseOptions(args);
+    switch (options.action) {
+    case ProgramOptions::Action::Help:
+        print(stdout, usageText());
+        return exitOk;
+    case ProgramOptions::Action::Version:
+        print(stdout, versionText());
+        return exitOk;
+    case ProgramOptions::Action::Usage:
+        print(stderr, QStringLiteral("norumito: %1\n\n").arg(options.problem) + usageText());
+        return exitUsage;
+    case ProgramOptions::Action::Run:
+        break;
+    }
+
     if (!haveDisplay()) {
         std::fputs("norumito: no display found; run it under a virtual display: "
                    "xvfb-run -a -s \"-screen 0 1280x800x24\" ./norumito\n",
@@ -37,6 +63,8 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
     QApplication::setQuitOnLastWindowClosed(false);
 
     RealServices real;
+    if (options.userFolder)
+        useUserFolder(real.services());
     Application app(real.services());
     app.start();
     if (afterStart)

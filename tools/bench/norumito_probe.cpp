@@ -10,5 +10,11 @@
 int main(int argc, char **argv)
 {
     static probe::FirstPaint watcher(probe::idleMode(argc, argv));
-    return runProgram(argc, argv, [](Application &app) { app.F_Main->installEventFilter(&watcher); });
+    // The program takes no options of the probe's own.
+    int programArgc = 0;
+    for (int i = 0; i < argc; ++i)
+        if (i == 0 || std::string_view(argv[i]) != "--idle")
+            argv[programArgc++] = argv[i];
+    argv[programArgc] = nullptr;
+    return runProgram(programArgc, argv, [](Application &app) { app.F_Main->installEventFilter(&watcher); });
 }

@@ -1,0 +1,47 @@
+#include "shell/userfolder.h"
+
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString userFolderPath()
+{
+    // XDG_DATA_HOME when it is set to an absolute path, ~/.local/share otherwise:
+    // a relative XDG_DATA_HOME is not valid and would depend on the current folder.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::home().filePath(QStringLiteral(".local/share"));
+    return QDir(base).filePath(QStringLiteral("norumito"));
+}
+
+QString prepareUserFolder(const QString &folder)
+{
+    const QString failure = QStringLiteral("作業フォルダー %1 を作れないか、書き込めません。"
+                                           "このままでは登録（Data.txt）が使えません。")
+                                .arg(QDir::toNativeSeparators(folder));
+    if (!QDir().mkpath(folder))
+        return failure;
+    const QString dataFile = QDir(folder).filePath(QStringLiteral("Data.txt"));
+    if (QFileInfo::exists(dataFile) || QFileInfo(dataFile).isSymLink())
+        return {};
+    // NewOnly: a Data.txt that appears meanwhile is left as it is.
+    QFile file(dataFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QFileInfo::exists(dataFile) ? QString() : failure;
+    if (file.write("Z", 1) != 1 || !file.flush()) {
+        file.remove();
+        return failure;
+    }
+    return {};
+}
+
+void useUserFolder(Services &services)
+{
+    services.workDir = userFolderPath();
+    const QString problem = prepareUserFolder(services.workDir);
+    if (!problem.isEmpty())
+        services.dialogs->error(problem);
+}

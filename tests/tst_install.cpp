@@ -1,0 +1,408 @@
+#include "U_Jishu.h"
+#include "U_Main.h"
+#include "U_Toroku.h"
+#include "platform/error.h"
+#include "platform/soundcue.h"
+#include "shell/application.h"
+#include "shell/options.h"
+#include "shell/userfolder.h"
+#include "support/fakes.h"
+#include "support/raised.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+// The installed copy's side of the program: the command line, the per-user
+// working folder and where the sounds are found.
+class TstInstall : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void options_data();
+    void options();
+    void commandLine_data();
+    void commandLine();
+
+    void userFolderPath_data();
+    void userFolderPath();
+    void preparingTheFolder_data();
+    void preparingTheFolder();
+    void folderThatCannotBeMadeGivesBoxAndProgramRuns();
+    void registrationStaysInTheLoginsFolder();
+
+    void soundLookup_data();
+    void soundLookup();
+
+private:
+    QByteArray m_home;
+    QByteArray m_xdgDataHome;
+    bool m_hadXdgDataHome = false;
+};
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+// Every test sets HOME and XDG_DATA_HOME as it needs; put them back after it.
+void TstInstall::init()
+{
+    m_home = qgetenv("HOME");
+    m_hadXdgDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    m_xdgDataHome = qgetenv("XDG_DATA_HOME");
+}
+
+void TstInstall::cleanup()
+{
+    qputenv("HOME", m_home);
+    if (m_hadXdgDataHome)
+        qputenv("XDG_DATA_HOME", m_xdgDataHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
+
+// ---- the command line -------------------------------------------------------
+
+void TstInstall::options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("userFolder");
+    QTest::addColumn<QString>("problem");
+
+    using A = ProgramOptions::Action;
+    QTest::newRow("no option: current folder") << QStringList{} << int(A::Run) << false << QString();
+    QTest::newRow("--user-folder") << QStringList{"--user-folder"} << int(A::Run) << true << QString();
+    QTest::newRow("--user-folder twice") << QStringList{"--user-folder", "--user-folder"} << int(A::Run) << true << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << int(A::Help) << false << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << int(A::Help) << false << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << int(A::Version) << false << QString();
+    QTest::newRow("--help after --user-folder") << QStringList{"--user-folder", "--help"} << int(A::Help) << true << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << int(A::Usage) << false << QStringLiteral("unknown option: --bogus");
+    QTest::newRow("option with a value") << QStringList{"--user-folder=/tmp"} << int(A::Usage) << false
+                                         << QStringLiteral("unknown option: --user-folder=/tmp");
+    QTest::newRow("single-dash spelling") << QStringList{"-user-folder"} << int(A::Usage) << false
+                                          << QStringLiteral("unknown option: -user-folder");
+    QTest::newRow("a folder name") << QStringList{"somewhere"} << int(A::Usage) << false
+                                   << QStringLiteral("unexpected argument: somewhere");
+    QTest::newRow("wrong option before --help") << QStringList{"--bogus", "--help"} << int(A::Usage) << false
+                                                << QStringLiteral("unknown option: --bogus");
+    QTest::newRow("wrong option after --user-folder") << QStringList{"--user-folder", "-x"} << int(A::Usage) << true
+                                                      << QStringLiteral("unknown option: -x");
+}
+
+void TstInstall::options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, action);
+    QFETCH(bool, userFolder);
+    QFETCH(QString, problem);
+    const ProgramOptions o = parseOptions(args);
+    QCOMPARE(int(o.action), action);
+    QCOMPARE(o.userFolder, userFolder);
+    QCOMPARE(o.problem, problem);
+}
+
+// The built program itself, with no display at all: --help and --version work
+// without one, a wrong option is refused before anything else.
+void TstInstall::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString usage = QStringLiteral("usage: norumito [--user-folder]\n");
+    const QString version = QStringLiteral("norumito %1\n").arg(QStringLiteral(NORUMITO_EXPECTED_VERSION));
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
+    QTest::newRow("--user-folder --version") << QStringList{"--user-folder", "--version"} << 0 << version << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QString()
+                                    << QStringLiteral("norumito: unknown option: --bogus\n\n") + usage;
+    QTest::newRow("unexpected argument") << QStringList{"Data.txt"} << 2 << QString()
+                                         << QStringLiteral("norumito: unexpected argument: Data.txt\n\n") + usage;
+    QTest::newRow("no option, no display") << QStringList{} << 1 << QString() << QStringLiteral("norumito: no display found");
+    QTest::newRow("--user-folder, no display") << QStringList{"--user-folder"} << 1 << QString()
+                                               << QStringLiteral("norumito: no display found");
+}
+
+void TstInstall::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(NORUMITO_PROGRAM), args);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+
+    const QString gotOut = QString::fromUtf8(program.readAllStandardOutput());
+    const QString gotErr = QString::fromUtf8(program.readAllStandardError());
+    // The whole first lines as given; the usage text goes on after them.
+    if (out.isEmpty())
+        QCOMPARE(gotOut, QString());
+    else
+        QVERIFY2(gotOut.startsWith(out), qPrintable(gotOut));
+    if (err.isEmpty())
+        QCOMPARE(gotErr, QString());
+    else
+        QVERIFY2(gotErr.startsWith(err), qPrintable(gotErr));
+    // None of these runs makes a folder.
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// ---- the per-user folder ----------------------------------------------------
+
+void TstInstall::userFolderPath_data()
+{
+    QTest::addColumn<QString>("xdgDataHome"); // null: not set
+    QTest::addColumn<QString>("expected");    // relative to the test's folder
+    QTest::newRow("XDG_DATA_HOME not set") << QString() << QStringLiteral("home/.local/share/norumito");
+    QTest::newRow("XDG_DATA_HOME empty") << QStringLiteral("") << QStringLiteral("home/.local/share/norumito");
+    QTest::newRow("XDG_DATA_HOME set") << QStringLiteral("@/xdg") << QStringLiteral("xdg/norumito");
+    // A relative XDG_DATA_HOME is not valid and is passed over.
+    QTest::newRow("XDG_DATA_HOME relative") << QStringLiteral("xdg") << QStringLiteral("home/.local/share/norumito");
+}
+
+void TstInstall::userFolderPath()
+{
+    QFETCH(QString, xdgDataHome);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("HOME", dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    if (xdgDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgDataHome.replace(QStringLiteral("@"), dir.path()).toLocal8Bit());
+    QCOMPARE(::userFolderPath(), dir.filePath(expected));
+}
+
+void TstInstall::preparingTheFolder_data()
+{
+    QTest::addColumn<QString>("folder");         // relative to the test's folder
+    QTest::addColumn<QByteArray>("dataBefore");  // "<none>": no Data.txt
+    QTest::addColumn<QByteArray>("dataAfter");   // "<missing>": still none
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("needsNonRoot");
+
+    QTest::newRow("first start: folder and parents made") << QStringLiteral("a/b/norumito") << QByteArray("<none>")
+                                                          << QByteArray("Z") << true << false;
+    QTest::newRow("folder there, no Data.txt") << QStringLiteral("there") << QByteArray("<none>") << QByteArray("Z")
+                                               << true << false;
+    QTest::newRow("registered letter kept") << QStringLiteral("there") << QByteArray("C") << QByteArray("C") << true
+                                            << false;
+    QTest::newRow("marker with line end kept") << QStringLiteral("there") << QByteArray("Z\r\n")
+                                               << QByteArray("Z\r\n") << true << false;
+    QTest::newRow("empty Data.txt kept") << QStringLiteral("there") << QByteArray("") << QByteArray("") << true
+                                         << false;
+    QTest::newRow("a file where a parent folder belongs") << QStringLiteral("file/norumito") << QByteArray("<none>")
+                                                          << QByteArray("<missing>") << false << false;
+    QTest::newRow("folder that cannot be written") << QStringLiteral("readonly/norumito") << QByteArray("<none>")
+                                                   << QByteArray("<missing>") << false << true;
+}
+
+void TstInstall::preparingTheFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, dataBefore);
+    QFETCH(QByteArray, dataAfter);
+    QFETCH(bool, ok);
+    QFETCH(bool, needsNonRoot);
+    if (needsNonRoot && isRoot())
+        QSKIP("root may write into any folder");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeAll(dir.filePath(QStringLiteral("file")), "not a folder");
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("there")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("readonly/norumito")));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("readonly/norumito")),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString path = dir.filePath(folder);
+    const QString data = QDir(path).filePath(QStringLiteral("Data.txt"));
+    if (dataBefore != "<none>")
+        writeAll(data, dataBefore);
+
+    const QString problem = prepareUserFolder(path);
+    QFile::setPermissions(dir.filePath(QStringLiteral("readonly/norumito")), QFileDevice::ReadOwner |
+                                                                                 QFileDevice::WriteOwner |
+                                                                                 QFileDevice::ExeOwner);
+    if (ok) {
+        QCOMPARE(problem, QString());
+        QVERIFY(QFileInfo(path).isDir());
+    } else {
+        QVERIFY(!problem.isEmpty());
+        QVERIFY2(problem.contains(path), qPrintable(problem));
+    }
+    QCOMPARE(readAll(data), dataAfter);
+}
+
+// The program in a folder that cannot be made: the box names it, then the
+// windows come up as with a missing Data.txt, and 自習 reports the file.
+void TstInstall::folderThatCannotBeMadeGivesBoxAndProgramRuns()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeAll(dir.filePath(QStringLiteral("file")), "not a folder");
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("file")).toLocal8Bit());
+    const QString folder = dir.filePath(QStringLiteral("file/norumito"));
+
+    TestServices fx;
+    fx.services().dataDir = fx.services().workDir; // the sounds, as installed
+    useUserFolder(fx.services());
+    QCOMPARE(fx.services().workDir, folder);
+    QCOMPARE(fx.dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(fx.dialogs.boxes.front().kind, Box::Error);
+    QCOMPARE(fx.dialogs.boxes.front().caption, QStringLiteral("ノルミト変換"));
+    QVERIFY2(fx.dialogs.boxes.front().text.contains(folder), qPrintable(fx.dialogs.boxes.front().text));
+
+    Application app(fx.services());
+    app.start();
+    QVERIFY(app.F_Main->isVisible());
+    QCOMPARE(fx.dialogs.boxes.size(), std::size_t(1)); // the sounds were found
+    QCOMPARE(fx.audio.openFiles().size(), 3);
+
+    QTest::mouseClick(app.F_Main->BtnJishu, Qt::LeftButton);
+    QCOMPARE(fx.dialogs.errors().size(), 2);
+    QVERIFY(app.F_Main->isVisible());
+    QVERIFY(!app.F_Toroku->isVisible());
+    QVERIFY(!app.F_Jishu->isVisible());
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+// A fresh login: the folder appears with "Z", the registration window opens on
+// 自習, the letter is written into the login's folder and is still there, and
+// leads straight to the self-study window, on the next start.
+void TstInstall::registrationStaysInTheLoginsFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", dir.path().toLocal8Bit());
+    const QString folder = dir.filePath(QStringLiteral(".local/share/norumito"));
+    const QString data = QDir(folder).filePath(QStringLiteral("Data.txt"));
+
+    {
+        TestServices fx;
+        const QString sounds = fx.services().workDir;
+        fx.services().dataDir = sounds;
+        useUserFolder(fx.services());
+        QCOMPARE(fx.services().workDir, folder);
+        QCOMPARE(readAll(data), QByteArray("Z"));
+        // The sounds stay where they are installed: nothing is copied.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Data.txt")});
+
+        Application app(fx.services());
+        app.start();
+        QVERIFY(fx.dialogs.boxes.empty());
+        QTest::mouseClick(app.F_Main->BtnJishu, Qt::LeftButton);
+        QVERIFY(app.F_Toroku->isVisible());
+        QTest::mouseClick(app.F_Toroku->Btn1, Qt::LeftButton);
+        QVERIFY(app.F_Jishu->isVisible());
+        QVERIFY(fx.dialogs.boxes.empty());
+        QCOMPARE(readAll(data), QByteArray("A"));
+    }
+    {
+        TestServices fx;
+        fx.services().dataDir = fx.services().workDir;
+        useUserFolder(fx.services());
+        QCOMPARE(readAll(data), QByteArray("A"));
+        Application app(fx.services());
+        app.start();
+        QTest::mouseClick(app.F_Main->BtnJishu, Qt::LeftButton);
+        QVERIFY(app.F_Jishu->isVisible());
+        QVERIFY(!app.F_Toroku->isVisible());
+        QVERIFY(fx.dialogs.boxes.empty());
+    }
+}
+
+// ---- where a sound file is found --------------------------------------------
+
+void TstInstall::soundLookup_data()
+{
+    QTest::addColumn<QString>("inWorkDir");  // "", "good" or "broken"
+    QTest::addColumn<QString>("inDataDir");  // "", "good", or "no folder"
+    QTest::addColumn<QString>("opensFrom");  // "work", "data", or "" when it fails
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("working folder only") << "good" << "" << "work" << QString();
+    QTest::newRow("installed folder only") << "" << "good" << "data" << QString();
+    QTest::newRow("both: the working folder's wins") << "good" << "good" << "work" << QString();
+    QTest::newRow("school's broken file is not passed over") << "broken" << "good" << "" << mediatext::badFile;
+    QTest::newRow("in neither") << "" << "" << "" << mediatext::fileNotFound;
+    QTest::newRow("no installed folder") << "" << "no folder" << "" << mediatext::fileNotFound;
+}
+
+void TstInstall::soundLookup()
+{
+    QFETCH(QString, inWorkDir);
+    QFETCH(QString, inDataDir);
+    QFETCH(QString, opensFrom);
+    QFETCH(QString, error);
+
+    TestServices fx;
+    const QByteArray good = fx.readFile(QStringLiteral("MP1.wav"));
+    QTemporaryDir work, data;
+    QVERIFY(work.isValid() && data.isValid());
+    Services &s = fx.services();
+    s.workDir = work.path();
+    s.dataDir = inDataDir == QLatin1String("no folder") ? QString() : data.path();
+    if (inWorkDir == QLatin1String("good"))
+        writeAll(work.filePath(QStringLiteral("MP1.wav")), good);
+    else if (inWorkDir == QLatin1String("broken"))
+        writeAll(work.filePath(QStringLiteral("MP1.wav")), "RIFF, but not a sound");
+    if (inDataDir == QLatin1String("good"))
+        writeAll(data.filePath(QStringLiteral("MP1.wav")), good);
+
+    const QString expectedPath = opensFrom == QLatin1String("data") ? data.filePath(QStringLiteral("MP1.wav"))
+                                                                    : work.filePath(QStringLiteral("MP1.wav"));
+    QCOMPARE(s.soundPath(QStringLiteral("MP1.wav")), expectedPath);
+
+    SoundCue cue(s);
+    QCOMPARE(errorOf([&] { cue.open(QStringLiteral("MP1.wav")); }), error);
+    QCOMPARE(cue.isOpen(), error.isNull());
+    // Data.txt is never looked for in the installed folder.
+    writeAll(data.filePath(QStringLiteral("Data.txt")), "C");
+    QCOMPARE(s.pathOf(QStringLiteral("Data.txt")), work.filePath(QStringLiteral("Data.txt")));
+}
+
+QTEST_MAIN(TstInstall)
+#include "tst_install.moc"
