@@ -7,6 +7,7 @@
 #include "platform/soundcue.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/program.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -23,14 +24,11 @@ const QString clearText = QStringLiteral("CLEAR!");
 
 // The program started over fake services, with the main window's controls at
 // hand and the few things a pupil does with them.
-struct Drill
+struct Drill : StartedProgram
 {
     explicit Drill(const std::function<void(TestServices &)> &beforeStart = {})
+        : StartedProgram(QByteArray("Z"), beforeStart)
     {
-        fx.writeFile(QStringLiteral("Data.txt"), "Z");
-        if (beforeStart)
-            beforeStart(fx);
-        app.start();
         w = app.F_Main.get();
         ST1 = w->findChild<QLabel *>(QStringLiteral("ST1"));
         ST2 = w->findChild<QLabel *>(QStringLiteral("ST2"));
@@ -57,8 +55,6 @@ struct Drill
     QWidget *focused() const { return w->focusWidget(); }
     int cuePlays() const { return fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")); }
 
-    TestServices fx;
-    Application app{fx.services()};
     TF_Main *w = nullptr;
     QLabel *ST1 = nullptr;
     QLabel *ST2 = nullptr;

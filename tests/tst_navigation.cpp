@@ -3,9 +3,9 @@
 #include "U_Jishu.h"
 #include "U_Main.h"
 #include "U_Toroku.h"
-#include "checknumber.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/program.h"
 #include "support/pupil.h"
 
 #include <QProgressBar>
@@ -15,21 +15,10 @@
 
 namespace {
 
-struct Program
+struct Program : StartedProgram
 {
-    explicit Program(std::optional<QByteArray> data)
-    {
-        if (data)
-            fx.writeFile(QStringLiteral("Data.txt"), *data);
-        app.start();
-        activate(main());
-    }
+    explicit Program(std::optional<QByteArray> data) : StartedProgram(data) { activate(main()); }
     static void activate(QWidget &w) { QApplication::setActiveWindow(&w); }
-
-    TF_Main &main() { return *app.F_Main; }
-    TF_Jishu &jishu() { return *app.F_Jishu; }
-    TF_Toroku &toroku() { return *app.F_Toroku; }
-    QByteArray data() const { return fx.readFile(QStringLiteral("Data.txt")); }
 
     // Which windows are on screen, e.g. "main", "jishu", "" for none.
     QString visible()
@@ -45,16 +34,6 @@ struct Program
     }
 
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-    // Answers the prompt on show in the self-study window correctly.
-    void answerCorrectly()
-    {
-        pickAnswer(jishu(), true);
-        click(jishu().BtnHantei);
-    }
-
-    TestServices fx;
-    Application app{fx.services()};
 };
 
 } // namespace
@@ -107,18 +86,13 @@ void TstNavigation::typicalUse()
     p.click(p.jishu().BtnReset);
     QCOMPARE(p.jishu().PB1->maximum(), 14);
     QCOMPARE(p.jishu().ST2->text(), QString()); // the letter leaves at Reset
-    for (int i = 0; i < 14; ++i) {
-        p.click(p.jishu().BtnNext);
-        p.fx.clock.advance(2000);
-        p.answerCorrectly();
-        QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○"));
-    }
+    answerEveryPromptRight(p.jishu(), p.fx.clock, 2000,
+                           [&](int) { QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○")); });
     QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP1.wav")), 14);
     p.click(p.jishu().BtnNext);
     QCOMPARE(p.jishu().ST1->text(), QStringLiteral("CLEAR!"));
-    // 7 May, student C (3), area (1).
-    QCOMPARE(p.fx.dialogs.messages(), QStringList{completionMessage(7, 3, 1)});
-    QVERIFY(p.fx.dialogs.messages().front().startsWith(QStringLiteral("07")));
+    // 7 May, student C (3), area (1): 3 x 37 + 7 x 11 + 1 x 25 = 213.
+    QCOMPARE(p.fx.dialogs.messages(), QStringList{QStringLiteral("0713")});
 
     p.click(p.jishu().BtnClose);
     QCOMPARE(p.visible(), QStringLiteral("main"));

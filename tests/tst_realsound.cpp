@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QAudioDevice>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QMediaDevices>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@ private slots:
     void initTestCase();
     void shippedFilePlaysToItsEnd_data();
     void shippedFilePlaysToItsEnd();
+    void cuePlayedAgainGoesOn();
     void refusedFiles_data();
     void refusedFiles();
 };
@@ -59,6 +61,68 @@ void TstRealSound::shippedFilePlaysToItsEnd()
     // Loading is asynchronous: the sound starts once the file is decoded...
     QTRY_VERIFY_WITH_TIMEOUT(clip->isPlaying(), 5000);
     // ...and stops by itself at its end (each file is under two seconds).
+    QTRY_VERIFY_WITH_TIMEOUT(!clip->isPlaying(), 5000);
+}
+
+namespace {
+
+// The sound server's record of the playback streams that clients open, as
+// `pactl subscribe` reports them: a sound started over opens a new one.
+class ServerStreams
+{
+public:
+    bool start()
+    {
+        m_watch.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+        if (!m_watch.waitForStarted(5000))
+            return false;
+        // Give it time to subscribe before anything is played.
+        QTest::qWait(300);
+        return m_watch.state() == QProcess::Running;
+    }
+    ~ServerStreams()
+    {
+        m_watch.kill();
+        m_watch.waitForFinished(5000);
+    }
+    int opened()
+    {
+        QTest::qWait(300);
+        m_seen += QString::fromUtf8(m_watch.readAllStandardOutput());
+        return static_cast<int>(m_seen.count(QStringLiteral("'new' on sink-input")));
+    }
+
+private:
+    QProcess m_watch;
+    QString m_seen;
+};
+
+} // namespace
+
+// A cue played again while it is still playing goes on from where it is: the
+// time-up sound is heard once, to its end, not started over.
+void TstRealSound::cuePlayedAgainGoesOn()
+{
+    auto audio = makeQtAudioOutput();
+    std::unique_ptr<AudioClip> clip;
+    try {
+        clip = audio->open(QDir(QStringLiteral(NORUMITO_SOUND_DIR)).filePath(QStringLiteral("MP0.wav")));
+    } catch (const AppError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    ServerStreams streams;
+    QVERIFY2(streams.start(), "pactl subscribe does not run");
+    clip->play();
+    QTRY_VERIFY_WITH_TIMEOUT(clip->isPlaying(), 5000);
+    QCOMPARE(streams.opened(), 1);
+    QVERIFY(clip->isPlaying());
+    clip->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!clip->isPlaying(), 5000);
+    QCOMPARE(streams.opened(), 1);
+    // Once it has ended, playing it again starts it anew.
+    clip->play();
+    QTRY_VERIFY_WITH_TIMEOUT(clip->isPlaying(), 5000);
+    QCOMPARE(streams.opened(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!clip->isPlaying(), 5000);
 }
 
