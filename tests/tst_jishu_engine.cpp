@@ -646,7 +646,7 @@ void TstJishuEngine::unplayableCue()
 
     std::vector<Box> boxes(f.fx.dialogs.boxes.begin() + boxesAtStart, f.fx.dialogs.boxes.end());
     QCOMPARE(boxes.back().kind, Box::Error);
-    QCOMPARE(boxes.back().text, errorBoxText(errtext::noDevice));
+    QCOMPARE(boxes.back().text, errorbox::cueNotOpen);
     QCOMPARE(f.fx.audio.played(), QStringList());
     if (event == QLatin1String("right")) {
         QCOMPARE(boxes.size(), size_t(1));

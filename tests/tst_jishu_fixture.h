@@ -10,6 +10,7 @@
 #include "support/fakes.h"
 #include "support/program.h"
 #include "support/pupil.h"
+#include "support/texts.h"
 
 #include <QListWidget>
 #include <QRadioButton>

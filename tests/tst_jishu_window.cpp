@@ -178,7 +178,7 @@ void TstJishuWindow::windowAndPanel()
     QStringList categories;
     for (int i = 0; i < w->RG1->count(); ++i)
         categories << w->RG1->button(i)->text();
-    QCOMPARE(categories, bank::categoryNames());
+    QCOMPARE(categories, (QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"), QStringLiteral("水の重さ")}));
     // Two columns, filled column by column.
     QCOMPARE(w->RG1->button(1)->x(), w->RG1->button(0)->x());
     QVERIFY(w->RG1->button(2)->x() > w->RG1->button(0)->x());
@@ -503,7 +503,7 @@ void TstJishuWindow::missingCueFile()
 {
     JishuFixture f("C", {QStringLiteral("MP1.wav")});
     TF_Jishu *w = f.w;
-    const QString noDevice = errorBoxText(errtext::noDevice);
+    const QString noDevice = errorbox::cueNotOpen;
     // Start-up reported the failed opening; neither cue is open.
     QCOMPARE(f.fx.dialogs.errors().size(), 1);
     QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));

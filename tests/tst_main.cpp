@@ -8,6 +8,7 @@
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"
+#include "support/texts.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -146,6 +147,10 @@ void TstMain::startingState()
     QCOMPARE(d.PB1->value(), 0);
     QCOMPARE(d.PB1->maximum(), 100);
     QCOMPARE(d.RG1->itemIndex(), 0);
+    QStringList categories;
+    for (int i = 0; i < d.RG1->count(); ++i)
+        categories << d.RG1->button(i)->text();
+    QCOMPARE(categories, (QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"), QStringLiteral("水の重さ")}));
     QVERIFY(!d.BtnNext->isEnabled());
     QVERIFY(d.BtnReset->isEnabled());
     QVERIFY(d.BtnJishu->isEnabled());
@@ -737,8 +742,8 @@ void TstMain::cueThatCannotPlay_data()
     QTest::addColumn<QByteArray>("wavContent");
     QTest::addColumn<bool>("remove");
     QTest::addColumn<bool>("failPlays");
-    QTest::newRow("MP0.wav missing") << errorBoxText(mediatext::fileNotFound) << QByteArray() << true << false;
-    QTest::newRow("MP0.wav no WAV") << errorBoxText(mediatext::badFile) << QByteArray("not a sound") << false << false;
+    QTest::newRow("MP0.wav missing") << errorbox::fileNotFound << QByteArray() << true << false;
+    QTest::newRow("MP0.wav no WAV") << errorbox::badFile << QByteArray("not a sound") << false << false;
     QTest::newRow("device stops playing") << QString() << QByteArray() << false << true;
 }
 
@@ -777,7 +782,7 @@ void TstMain::cueThatCannotPlay()
     QVERIFY(checkedWhileOpen);
     QCOMPARE(d.fx.dialogs.boxes.size(), std::size_t(startBoxes + 1));
     QCOMPARE(d.fx.dialogs.boxes.back().kind, Box::Error);
-    QCOMPARE(d.fx.dialogs.boxes.back().text, QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません."));
+    QCOMPARE(d.fx.dialogs.boxes.back().text, errorbox::cueNotOpen);
     QCOMPARE(d.fx.dialogs.boxes.back().openedAt, qint64(10000));
 
     d.advance(60000);

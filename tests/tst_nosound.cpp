@@ -8,6 +8,7 @@
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/pupil.h"
+#include "support/texts.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -31,8 +32,8 @@ void TstNoSound::initTestCase()
 
 void TstNoSound::startAndPlayWithoutDevice()
 {
-    const QString noDevice = QStringLiteral("このシステムにはサウンド デバイスがありません。.");
-    const QString notOpen = QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません.");
+    const QString noDevice = errorbox::noDevice;
+    const QString notOpen = errorbox::cueNotOpen;
     TestServices fx;
     auto audio = makeQtAudioOutput();
     fx.services().audio = audio.get();

@@ -4,6 +4,7 @@
 #include "platform/real_services.h"
 #include "platform/soundcue.h"
 #include "support/raised.h"
+#include "support/texts.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -131,9 +132,9 @@ void TstRealSound::refusedFiles_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("create");
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing file") << QByteArray() << false << mediatext::fileNotFound;
-    QTest::newRow("text file") << QByteArray("not a sound\n") << true << mediatext::badFile;
-    QTest::newRow("RIFF without data") << QByteArray("RIFF\x04\0\0\0WAVE", 12) << true << mediatext::badFile;
+    QTest::newRow("missing file") << QByteArray() << false << mediaerror::fileNotFound;
+    QTest::newRow("text file") << QByteArray("not a sound\n") << true << mediaerror::badFile;
+    QTest::newRow("RIFF without data") << QByteArray("RIFF\x04\0\0\0WAVE", 12) << true << mediaerror::badFile;
 }
 
 void TstRealSound::refusedFiles()

@@ -6,6 +6,7 @@
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"
+#include "support/texts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -121,8 +122,8 @@ void TstStartup::soundFileThatCannotOpen_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("missing") << QByteArray() << errorBoxText(mediatext::fileNotFound);
-    QTest::newRow("not a WAV file") << QByteArray("RIFF....AVI ") << errorBoxText(mediatext::badFile);
+    QTest::newRow("missing") << QByteArray() << errorbox::fileNotFound;
+    QTest::newRow("not a WAV file") << QByteArray("RIFF....AVI ") << errorbox::badFile;
 }
 
 // The failure is reported while the main window is being created; start-up
