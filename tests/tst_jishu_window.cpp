@@ -26,9 +26,9 @@ private slots:
     void pickFocusesJudgeOnlyWithPromptOpen();
     void programSelectionIsNoPick();
     void categoryChangeWhileReady();
+    void finishDuringCountdown_data();
     void finishDuringCountdown();
     void finishMidTestThenShowAgain();
-    void closeRequestEndsTheVisit();
     void missingCueFile();
     void missingIdentityFile();
 };
@@ -414,15 +414,29 @@ void TstJishuWindow::categoryChangeWhileReady()
     QCOMPARE(f.category(), 2);
 }
 
+void TstJishuWindow::finishDuringCountdown_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("終了") << "終了";
+    // The window has no close box, but a close request from the window system
+    // must not leave it hidden with its countdown running and nothing on screen.
+    QTest::newRow("close request") << "close request";
+}
+
 void TstJishuWindow::finishDuringCountdown()
 {
+    QFETCH(QString, how);
     JishuFixture f;
     TF_Jishu *w = f.w;
+    f.app.F_Main->hideForm();
     f.reset();
     f.next();
     const QString prompt = w->ST1->text();
     f.fx.clock.advance(3000);
-    f.click(w->BtnClose);
+    if (how == "終了")
+        f.click(w->BtnClose);
+    else
+        w->closeForm();
     QVERIFY(!w->isVisible());
     QVERIFY(f.app.F_Main->isVisible());
     QCOMPARE(w->Timer1.interval(), 0);
@@ -434,6 +448,7 @@ void TstJishuWindow::finishDuringCountdown()
     QCOMPARE(w->LblNokoriJikan->text(), QStringLiteral("4"));
     QCOMPARE(f.plays(QStringLiteral("MP2.wav")), 0);
     QCOMPARE(f.fx.dialogs.boxes.size(), size_t(0));
+    QVERIFY(!f.fx.exitStatus.has_value());
 
     // Shown again: idle, cues open again, and a correct answer sounds.
     f.app.F_Main->hideForm();
@@ -442,6 +457,7 @@ void TstJishuWindow::finishDuringCountdown()
     QVERIFY(w->BtnReset->isEnabled());
     QCOMPARE(w->ST1->text(), QString());
     QCOMPARE(f.fx.audio.count(RecordingAudio::Event::Open, QStringLiteral("MP1.wav")), 2);
+    QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
     f.reset();
     f.next();
     f.answer(true);
@@ -473,30 +489,6 @@ void TstJishuWindow::finishMidTestThenShowAgain()
     f.next();
     QCOMPARE(w->position(), 1);
     QCOMPARE(w->ST1->text(), bank::Mondai(1, w->orderAt(1)));
-}
-
-// The window has no close box, but a close request from the window system
-// must not leave it hidden with its countdown running and nothing on screen.
-void TstJishuWindow::closeRequestEndsTheVisit()
-{
-    JishuFixture f;
-    TF_Jishu *w = f.w;
-    f.app.F_Main->hideForm();
-    f.reset();
-    f.next();
-    f.fx.clock.advance(2000);
-    w->closeForm();
-    QVERIFY(!w->isVisible());
-    QVERIFY(f.app.F_Main->isVisible());
-    QCOMPARE(w->Timer1.interval(), 0);
-    QCOMPARE(w->Timer2.interval(), 0);
-    QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP1.wav")));
-    f.fx.clock.advance(20000);
-    QCOMPARE(f.fx.dialogs.boxes.size(), size_t(0));
-    QVERIFY(!f.fx.exitStatus.has_value());
-    // The next showing opens the cues again.
-    w->showForm();
-    QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
 }
 
 void TstJishuWindow::missingCueFile()

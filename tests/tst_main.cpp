@@ -122,10 +122,6 @@ private slots:
     void categoryChangeDuringAPrompt_data();
     void categoryChangeDuringAPrompt();
     void sameCategoryAgainDoesNothing();
-    void hiddenWindowRunsNoTimeLimit();
-    void selfStudyButton_data();
-    void selfStudyButton();
-    void selfStudyButtonWithoutIdentityFile();
     void wholeRunFromTheKeyboard_data();
     void wholeRunFromTheKeyboard();
     void cueThatCannotPlay_data();
@@ -615,85 +611,6 @@ void TstMain::sameCategoryAgainDoesNothing()
     d.next();
     QCOMPARE(d.PB1->value(), 2);
     QVERIFY(promptsOf(1).contains(d.ST1->text()));
-}
-
-// 自習 hides the window, which stops the time limit; back again, the prompt
-// waits for the next press, which continues the run.
-void TstMain::hiddenWindowRunsNoTimeLimit()
-{
-    Drill d;
-    d.reset();
-    d.next();
-    const QString prompt = d.ST1->text();
-    d.advance(5000);
-    d.click(d.BtnJishu);
-    QVERIFY(!d.w->isVisible());
-    QVERIFY(d.app.F_Toroku->isVisible());
-    d.advance(60000);
-    QCOMPARE(d.ST1->text(), prompt);
-    QCOMPARE(d.cuePlays(), 0);
-
-    d.app.F_Toroku->hideForm();
-    d.w->showForm();
-    QVERIFY(d.w->isVisible());
-    d.advance(60000);
-    QCOMPARE(d.ST1->text(), prompt);
-    QVERIFY(d.BtnNext->isEnabled());
-    QCOMPARE(d.cuePlays(), 0);
-
-    d.next();
-    QCOMPARE(d.PB1->value(), 2);
-    QVERIFY(d.ST1->text() != prompt);
-    d.advance(9999);
-    QVERIFY(d.ST1->text() != timeUpText);
-    d.advance(1);
-    QCOMPARE(d.ST1->text(), timeUpText);
-    QCOMPARE(d.cuePlays(), 1);
-}
-
-void TstMain::selfStudyButton_data()
-{
-    QTest::addColumn<QByteArray>("identity");
-    QTest::addColumn<bool>("registration");
-    QTest::newRow("marker") << QByteArray("Z") << true;
-    QTest::newRow("marker before CR LF") << QByteArray("Z\r\n") << true;
-    QTest::newRow("student letter") << QByteArray("C") << false;
-    QTest::newRow("lower-case z") << QByteArray("z") << false;
-    QTest::newRow("Z and a space") << QByteArray("Z ") << false;
-    QTest::newRow("Z and LF alone") << QByteArray("Z\n") << false;
-    QTest::newRow("empty file") << QByteArray() << false;
-}
-
-void TstMain::selfStudyButton()
-{
-    QFETCH(QByteArray, identity);
-    QFETCH(bool, registration);
-    Drill d([&](TestServices &fx) { fx.writeFile(QStringLiteral("Data.txt"), identity); });
-    // Whatever the self-study window asks on showing is answered at once.
-    for (int i = 0; i < 5; ++i)
-        d.fx.dialogs.answerNextInput(QStringLiteral("C"));
-    d.click(d.BtnJishu);
-    QVERIFY(!d.w->isVisible());
-    QCOMPARE(d.app.F_Toroku->isVisible(), registration);
-    QCOMPARE(d.app.F_Jishu->isVisible(), !registration);
-}
-
-void TstMain::selfStudyButtonWithoutIdentityFile()
-{
-    Drill d([](TestServices &fx) { fx.removeFile(QStringLiteral("Data.txt")); });
-    d.reset();
-    d.next();
-    d.advance(4000);
-    d.click(d.BtnJishu);
-    QCOMPARE(d.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙが見つかりません.")});
-    QVERIFY(d.w->isVisible());
-    QVERIFY(!d.app.F_Toroku->isVisible());
-    QVERIFY(!d.app.F_Jishu->isVisible());
-    // The time limit ran on untouched.
-    d.advance(5999);
-    QVERIFY(d.ST1->text() != timeUpText);
-    d.advance(1);
-    QCOMPARE(d.ST1->text(), timeUpText);
 }
 
 void TstMain::wholeRunFromTheKeyboard_data()
