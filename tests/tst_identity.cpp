@@ -325,7 +325,7 @@ void TstIdentity::noPromptWithoutMarker()
     QCOMPARE(seitoBangou, 11);
 }
 
-// What the pupil types is stored as the original platform stores it: Shift-JIS.
+// What the pupil types is stored in Shift-JIS.
 void TstIdentity::promptAnswerWrittenInShiftJis()
 {
     TestServices fx;
