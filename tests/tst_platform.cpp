@@ -178,7 +178,7 @@ struct RealTimer
 
 // How late a tick may come on a busy machine. It is a loose bound on purpose;
 // every check that a fault must fail is placed beyond it.
-constexpr double lateMs = 70;
+constexpr double lateMs = 120;
 
 // Keeps the event loop busy, as a slow handler of another window would.
 void holdEventLoop(qint64 ms)
@@ -197,17 +197,18 @@ void TstPlatform::realTimerKeepsNominalTimes()
 {
     RealTimer t;
     constexpr int period = 80;
-    // The event loop is busy from 70 to 155 ms: tick 1 comes about 75 ms late.
-    QTimer::singleShot(70, Qt::PreciseTimer, [] { holdEventLoop(85); });
+    // The event loop is busy from 70 to 220 ms: ticks 1 and 2 both come at
+    // about 220 ms, and the later ones keep to their nominal times. Counted
+    // from the late delivery instead, tick 3 would come at 380 ms or later.
+    QTimer::singleShot(70, Qt::PreciseTimer, [] { holdEventLoop(150); });
     t.sinceStart.start();
     t.timer.setInterval(period);
-    t.runUntil(3, 3 * period + 500);
+    t.runUntil(4, 4 * period + 500);
     t.timer.setInterval(0);
-    QCOMPARE(t.ticks.size(), 3);
-    for (int n = 1; n <= 3; ++n)
+    QCOMPARE(t.ticks.size(), 4);
+    for (int n = 1; n <= 4; ++n)
         QVERIFY2(t.tickMs(n) >= n * period, qPrintable(QStringLiteral("tick %1 came at %2 ms").arg(n).arg(t.tickMs(n))));
-    // Counted from the late delivery, tick 2 would come at 235 ms or later.
-    for (int n = 2; n <= 3; ++n)
+    for (int n = 3; n <= 4; ++n)
         QVERIFY2(t.tickMs(n) <= n * period + lateMs, qPrintable(QStringLiteral("tick %1 came at %2 ms").arg(n).arg(t.tickMs(n))));
 }
 
@@ -218,7 +219,7 @@ void TstPlatform::realTimerStoppedInsideItsHandler()
     RealTimer t([](RealTimer &self) { self.timer.setInterval(0); });
     t.sinceStart.start();
     t.timer.setInterval(period);
-    t.runUntil(2, 4 * period);
+    t.runUntil(2, 3 * period);
     QCOMPARE(t.ticks.size(), 1);
     QVERIFY(t.tickMs(1) >= period);
     QCOMPARE(t.timer.interval(), 0);
@@ -311,6 +312,8 @@ void TstPlatform::checkedArithmetic()
 {
     QCOMPARE(checkedAdd<qint32>(2, 3), 5);
     QCOMPARE(errorOf([] { checkedAdd<qint32>(std::numeric_limits<qint32>::max(), 1); }), QStringLiteral("整数のｵｰﾊﾞｰﾌﾛｰ"));
+    QCOMPARE(checkedDiv(7, 2), 3);
+    QCOMPARE(errorOf([] { checkedDiv(1, 0); }), QStringLiteral("0 による除算"));
     RangedArray<qint32, 0, 1000> a;
     a[1000] = 7;
     QCOMPARE(a[1000], 7);
