@@ -67,33 +67,46 @@ void TstRealSound::shippedFilePlaysToItsEnd()
 
 namespace {
 
-// The sound server's record of the playback streams that clients open, as
-// `pactl subscribe` reports them: a sound started over opens a new one.
-class ServerStreams
+// The sound server's events as `pactl subscribe` reports them. A sound that
+// is started over opens a new playback stream on the server.
+class ServerEvents
 {
 public:
-    bool start()
-    {
-        m_watch.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
-        if (!m_watch.waitForStarted(5000))
-            return false;
-        // Give it time to subscribe before anything is played.
-        QTest::qWait(300);
-        return m_watch.state() == QProcess::Running;
-    }
-    ~ServerStreams()
+    ~ServerEvents()
     {
         m_watch.kill();
         m_watch.waitForFinished(5000);
     }
-    int opened()
+    bool start()
     {
-        QTest::qWait(300);
-        m_seen += QString::fromUtf8(m_watch.readAllStandardOutput());
-        return static_cast<int>(m_seen.count(QStringLiteral("'new' on sink-input")));
+        m_watch.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+        return m_watch.waitForStarted(5000) && sync();
     }
+    // Runs one more client of the server and waits until its end is
+    // reported: by then every event before it has been read. Right after the
+    // start the subscription may not be in place yet: then it tries again.
+    bool sync()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const qsizetype before = count(QStringLiteral("'remove' on client"));
+            QProcess client;
+            client.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+            if (!client.waitForFinished(5000) || client.exitCode() != 0)
+                return false;
+            if (QTest::qWaitFor(
+                    [&] {
+                        m_seen += QString::fromUtf8(m_watch.readAllStandardOutput());
+                        return count(QStringLiteral("'remove' on client")) > before;
+                    },
+                    500))
+                return true;
+        }
+        return false;
+    }
+    qsizetype streamsOpened() const { return count(QStringLiteral("'new' on sink-input")); }
 
 private:
+    qsizetype count(const QString &event) const { return m_seen.count(event); }
     QProcess m_watch;
     QString m_seen;
 };
@@ -111,20 +124,21 @@ void TstRealSound::cuePlayedAgainGoesOn()
     } catch (const AppError &e) {
         QFAIL(qPrintable(e.text()));
     }
-    ServerStreams streams;
-    QVERIFY2(streams.start(), "pactl subscribe does not run");
+    ServerEvents server;
+    QVERIFY2(server.start(), "pactl subscribe does not run");
     clip->play();
     QTRY_VERIFY_WITH_TIMEOUT(clip->isPlaying(), 5000);
-    QCOMPARE(streams.opened(), 1);
-    QVERIFY(clip->isPlaying());
     clip->play();
+    QVERIFY(clip->isPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(!clip->isPlaying(), 5000);
-    QCOMPARE(streams.opened(), 1);
+    QVERIFY(server.sync());
+    QCOMPARE(server.streamsOpened(), 1);
     // Once it has ended, playing it again starts it anew.
     clip->play();
     QTRY_VERIFY_WITH_TIMEOUT(clip->isPlaying(), 5000);
-    QCOMPARE(streams.opened(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!clip->isPlaying(), 5000);
+    QVERIFY(server.sync());
+    QCOMPARE(server.streamsOpened(), 2);
 }
 
 void TstRealSound::refusedFiles_data()
