@@ -170,7 +170,7 @@ void TstJishuWindow::windowAndPanel()
             items << list->item(i)->text();
             QCOMPARE(list->visualItemRect(list->item(i)).height(), 23);
         }
-        QCOMPARE(items, bank::multipliers());
+        QCOMPARE(items, (QStringList{"1", "10", "100", "1000", "10000", "1000000"}));
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
         // All six items are in view without scrolling.
         QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(5))));
