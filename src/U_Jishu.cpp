@@ -47,7 +47,10 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, 
     return label;
 }
 
-// A counter in a label: its text read as an integer.
+// A counter in a label: its text read as an integer. The counter labels only
+// ever hold numbers this window wrote, so the error cannot come in use; it
+// stays so that a label that lost its number is reported instead of being
+// counted on from 0.
 qint32 labelValue(const QLabel *label)
 {
     bool ok = false;

@@ -6,8 +6,8 @@
 #include <QString>
 
 // The identity file "Data.txt" in the working directory: the bytes of one text
-// with no line end. Texts are kept as bytes (Shift-JIS, as the original
-// platform writes them); they are decoded only for display.
+// with no line end. Texts are kept as the file's bytes (Shift-JIS, the
+// encoding of the pupils' machines); they are decoded only for display.
 
 // The first line of a file's content: every byte up to, not including, the
 // first CR, the first byte 26 or the end. A LF alone stays in the text.

@@ -4,11 +4,45 @@
 #include "support/raised.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/types.h>
+
+namespace {
+
+// A resize of an open file to this length fails with EIO; -1 lets every
+// resize through.
+off_t refusedLength = -1;
+
+template <typename Resize>
+int resizeUnlessRefused(const char *name, int fd, off_t length)
+{
+    if (length == refusedLength) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<Resize>(dlsym(RTLD_NEXT, name));
+    return real(fd, length);
+}
+
+} // namespace
+
+// The C library's resize of an open file, taken over in this test program so
+// that a test can make it fail after a write that went through.
+extern "C" int ftruncate(int fd, off_t length) noexcept
+{
+    return resizeUnlessRefused<int (*)(int, off_t)>("ftruncate", fd, length);
+}
+
+extern "C" int ftruncate64(int fd, off64_t length) noexcept
+{
+    return resizeUnlessRefused<int (*)(int, off64_t)>("ftruncate64", fd, length);
+}
 
 class TstIdentity : public QObject
 {
@@ -20,8 +54,8 @@ private slots:
     void readFailures();
     void writeReplacesWholeContent_data();
     void writeReplacesWholeContent();
+    void writeFailureKeepsOldContent_data();
     void writeFailureKeepsOldContent();
-    void writeIntoFolderInFilesPlace();
     void hugeFileReadInPart_data();
     void hugeFileReadInPart();
     void hugeFileWrite_data();
@@ -155,37 +189,65 @@ void TstIdentity::writeReplacesWholeContent()
     QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), written);
 }
 
-// A write that fails half-way (here the file size limit of the process, which
-// holds for root as well) leaves the old content in place.
-void TstIdentity::writeFailureKeepsOldContent()
+void TstIdentity::writeFailureKeepsOldContent_data()
 {
-    TestServices fx;
-    fx.writeFile(QStringLiteral("Data.txt"), QByteArray("Q"));
-
-    struct rlimit old{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const QString text = errorOf([&] { identityWrite(fx.services(), QByteArray("AB")); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
-
-    QCOMPARE(text, QStringLiteral("I/O ｴﾗｰ (%1)").arg(EFBIG));
-    QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), QByteArray("Q"));
+    // How the write fails: "limit N" caps the size of any file the process
+    // writes at N bytes (a write fails past it, for root as well), "resize"
+    // refuses to set the file to the new text's length after the text was
+    // written, "folder" puts a folder in the file's place, "gone" removes the
+    // working folder.
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("text");
+    const QString tooLarge = QStringLiteral("I/O ｴﾗｰ (%1)").arg(EFBIG);
+    QTest::newRow("size limit at the old length") << "limit 1" << QByteArray("Q") << QByteArray("AB") << tooLarge;
+    // The file has grown past its old length when the write fails.
+    QTest::newRow("size limit after the old length") << "limit 3" << QByteArray("Q") << QByteArray("ABCDEF") << tooLarge;
+    // The text is in, but the old content's tail would be left behind it.
+    QTest::newRow("new length refused") << "resize" << QByteArray("ABCDEF\r\nGH") << QByteArray("Y") << QStringLiteral("I/O ｴﾗｰ (31)");
+    QTest::newRow("folder in the file's place") << "folder" << QByteArray() << QByteArray("A") << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+    QTest::newRow("working folder gone") << "gone" << QByteArray() << QByteArray("A") << QStringLiteral("不正なﾌｧｲﾙ名です");
 }
 
-void TstIdentity::writeIntoFolderInFilesPlace()
+// A write that fails leaves the file as it was: the old bytes and the old length.
+void TstIdentity::writeFailureKeepsOldContent()
 {
+    QFETCH(QString, failure);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, text);
     TestServices fx;
-    QVERIFY(QDir(fx.path(QString())).mkpath(QStringLiteral("Data.txt/inner")));
-    QCOMPARE(errorOf([&] { identityWrite(fx.services(), QByteArray("A")); }), QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
-    QVERIFY(QDir(fx.path(QStringLiteral("Data.txt/inner"))).exists());
-
-    Services elsewhere = fx.services();
-    elsewhere.workDir = fx.path(QStringLiteral("gone"));
-    QCOMPARE(errorOf([&] { identityWrite(elsewhere, QByteArray("A")); }), QStringLiteral("不正なﾌｧｲﾙ名です"));
+    Services services = fx.services();
+    QString raised;
+    if (failure.startsWith(QLatin1String("limit "))) {
+        fx.writeFile(QStringLiteral("Data.txt"), before);
+        struct rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = failure.mid(6).toULong();
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        raised = errorOf([&] { identityWrite(services, written); });
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+    } else if (failure == "resize") {
+        fx.writeFile(QStringLiteral("Data.txt"), before);
+        refusedLength = written.size();
+        raised = errorOf([&] { identityWrite(services, written); });
+        refusedLength = -1;
+    } else if (failure == "folder") {
+        QVERIFY(QDir(fx.path(QString())).mkpath(QStringLiteral("Data.txt/inner")));
+        raised = errorOf([&] { identityWrite(services, written); });
+        QVERIFY(QDir(fx.path(QStringLiteral("Data.txt/inner"))).exists());
+    } else {
+        services.workDir = fx.path(QStringLiteral("gone"));
+        raised = errorOf([&] { identityWrite(services, written); });
+        QVERIFY(!QFileInfo::exists(fx.path(QStringLiteral("gone"))));
+    }
+    QCOMPARE(raised, text);
+    if (!before.isEmpty())
+        QCOMPARE(fx.readFile(QStringLiteral("Data.txt")), before);
 }
 
 // A 1 GiB Data.txt is never read whole: the read stops at the end of the

@@ -8,6 +8,7 @@
 #include "shell/userfolder.h"
 #include "support/fakes.h"
 #include "support/raised.h"
+#include "support/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -366,9 +367,9 @@ void TstInstall::soundLookup_data()
     QTest::newRow("working folder only") << "good" << "" << "work" << QString();
     QTest::newRow("installed folder only") << "" << "good" << "data" << QString();
     QTest::newRow("both: the working folder's wins") << "good" << "good" << "work" << QString();
-    QTest::newRow("school's broken file is not passed over") << "broken" << "good" << "" << mediatext::badFile;
-    QTest::newRow("in neither") << "" << "" << "" << mediatext::fileNotFound;
-    QTest::newRow("no installed folder") << "" << "no folder" << "" << mediatext::fileNotFound;
+    QTest::newRow("school's broken file is not passed over") << "broken" << "good" << "" << mediaerror::badFile;
+    QTest::newRow("in neither") << "" << "" << "" << mediaerror::fileNotFound;
+    QTest::newRow("no installed folder") << "" << "no folder" << "" << mediaerror::fileNotFound;
 }
 
 void TstInstall::soundLookup()
@@ -398,7 +399,8 @@ void TstInstall::soundLookup()
 
     SoundCue cue(s);
     QCOMPARE(errorOf([&] { cue.open(QStringLiteral("MP1.wav")); }), error);
-    QCOMPARE(cue.isOpen(), error.isNull());
+    // An open cue plays; one that could not be opened says so.
+    QCOMPARE(errorOf([&] { cue.play(); }), error.isNull() ? QString() : QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません"));
     // Data.txt is never looked for in the installed folder.
     writeAll(data.filePath(QStringLiteral("Data.txt")), "C");
     QCOMPARE(s.pathOf(QStringLiteral("Data.txt")), work.filePath(QStringLiteral("Data.txt")));

@@ -136,15 +136,13 @@ void TstJishuEngine::fullRunClears()
     f.reset();
     const int length = w->PB1->maximum();
     QStringList shown;
-    for (int i = 1; i <= length; ++i) {
-        f.next();
+    answerEveryPromptRight(*w, f.fx.clock, 1500, [&](int i) {
         shown << w->ST1->text();
-        f.fx.clock.advance(1500);
-        f.answer(true);
         QCOMPARE(w->ST2->text(), QStringLiteral("○"));
         QCOMPARE(w->PB1->value(), i);
         QCOMPARE(w->position(), i);
-    }
+    });
+    QCOMPARE(f.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP1.wav")), length);
     // Every non-empty entry was asked once, both copies of a repeated prompt included.
     QStringList expected;
     for (int e : nonEmptyEntries(category))
@@ -202,11 +200,7 @@ void TstJishuEngine::dayFromCalendar()
     f.fx.clock.date = date;
     f.chooseCategory(1);
     f.reset();
-    for (int i = 0; i < 14; ++i) {
-        f.next();
-        f.answer(true);
-    }
-    f.next();
+    runTestToEnd(*f.w, f.fx.clock);
     QLocale::setDefault(before);
     QCOMPARE(f.fx.dialogs.messages(), QStringList{message});
 }
@@ -231,26 +225,18 @@ void TstJishuEngine::studentInMessage()
     QFETCH(QString, typed);
     QFETCH(QString, mark);
     QFETCH(QString, message);
-    TestServices fx;
-    fx.writeFile(QStringLiteral("Data.txt"), data);
-    Application app(fx.services());
-    app.start();
+    StartedProgram p(data);
     if (!typed.isNull())
-        fx.dialogs.answerNextInput(typed);
-    TF_Jishu *w = app.F_Jishu.get();
+        p.fx.dialogs.answerNextInput(typed);
+    TF_Jishu *w = &p.jishu();
     w->showForm();
     QCOMPARE(w->ST2->text(), mark);
-    QCOMPARE(fx.dialogs.countOf(Box::Input), typed.isNull() ? 0 : 1);
+    QCOMPARE(p.fx.dialogs.countOf(Box::Input), typed.isNull() ? 0 : 1);
     clickCategory(w->RG1, 1);
     QTest::mouseClick(w->BtnReset, Qt::LeftButton);
-    for (int i = 0; i < 14; ++i) {
-        QTest::mouseClick(w->BtnNext, Qt::LeftButton);
-        pickAnswer(*w, true);
-        QTest::mouseClick(w->BtnHantei, Qt::LeftButton);
-    }
-    QTest::mouseClick(w->BtnNext, Qt::LeftButton);
+    runTestToEnd(*w, p.fx.clock);
     QCOMPARE(w->ST1->text(), QStringLiteral("CLEAR!"));
-    QCOMPARE(fx.dialogs.messages(), QStringList{message});
+    QCOMPARE(p.fx.dialogs.messages(), QStringList{message});
 }
 
 void TstJishuEngine::countdownAndTimeUp()
@@ -720,7 +706,7 @@ void TstJishuEngine::unplayableCue()
 
     std::vector<Box> boxes(f.fx.dialogs.boxes.begin() + boxesAtStart, f.fx.dialogs.boxes.end());
     QCOMPARE(boxes.back().kind, Box::Error);
-    QCOMPARE(boxes.back().text, errorBoxText(errtext::noDevice));
+    QCOMPARE(boxes.back().text, errorbox::cueNotOpen);
     QCOMPARE(f.fx.audio.played(), QStringList());
     if (event == QLatin1String("right")) {
         QCOMPARE(boxes.size(), size_t(1));

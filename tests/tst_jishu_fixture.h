@@ -8,29 +8,29 @@
 #include "platform/error.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/program.h"
 #include "support/pupil.h"
+#include "support/texts.h"
 
 #include <QListWidget>
 #include <QRadioButton>
 #include <QtTest>
 
-class JishuFixture
+class JishuFixture : public StartedProgram
 {
 public:
     // Starts the program with Data.txt holding `data` (after removing the
     // named files from the working folder) and shows the self-study window.
     explicit JishuFixture(const QByteArray &data = "C", const QStringList &missing = {})
+        : StartedProgram(data, [&](TestServices &services) {
+              for (const QString &name : missing)
+                  services.removeFile(name);
+          })
     {
-        fx.writeFile(QStringLiteral("Data.txt"), data);
-        for (const QString &name : missing)
-            fx.removeFile(name);
-        app.start();
         w = app.F_Jishu.get();
         w->showForm();
     }
 
-    TestServices fx;
-    Application app{fx.services()};
     TF_Jishu *w = nullptr;
 
     int category() const { return w->RG1->itemIndex(); }

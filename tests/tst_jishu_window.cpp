@@ -26,9 +26,9 @@ private slots:
     void pickFocusesJudgeOnlyWithPromptOpen();
     void programSelectionIsNoPick();
     void categoryChangeWhileReady();
+    void finishDuringCountdown_data();
     void finishDuringCountdown();
     void finishMidTestThenShowAgain();
-    void closeRequestEndsTheVisit();
     void missingCueFile();
     void missingIdentityFile();
 };
@@ -173,7 +173,7 @@ void TstJishuWindow::windowAndPanel()
             items << list->item(i)->text();
             QCOMPARE(list->visualItemRect(list->item(i)).height(), 23);
         }
-        QCOMPARE(items, bank::multipliers());
+        QCOMPARE(items, (QStringList{"1", "10", "100", "1000", "10000", "1000000"}));
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
         // All six items are in view without scrolling.
         QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(5))));
@@ -181,7 +181,7 @@ void TstJishuWindow::windowAndPanel()
     QStringList categories;
     for (int i = 0; i < w->RG1->count(); ++i)
         categories << w->RG1->button(i)->text();
-    QCOMPARE(categories, bank::categoryNames());
+    QCOMPARE(categories, (QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"), QStringLiteral("水の重さ")}));
     // Two columns, filled column by column.
     QCOMPARE(w->RG1->button(1)->x(), w->RG1->button(0)->x());
     QVERIFY(w->RG1->button(2)->x() > w->RG1->button(0)->x());
@@ -417,15 +417,29 @@ void TstJishuWindow::categoryChangeWhileReady()
     QCOMPARE(f.category(), 2);
 }
 
+void TstJishuWindow::finishDuringCountdown_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("終了") << "終了";
+    // The window has no close box, but a close request from the window system
+    // must not leave it hidden with its countdown running and nothing on screen.
+    QTest::newRow("close request") << "close request";
+}
+
 void TstJishuWindow::finishDuringCountdown()
 {
+    QFETCH(QString, how);
     JishuFixture f;
     TF_Jishu *w = f.w;
+    f.app.F_Main->hideForm();
     f.reset();
     f.next();
     const QString prompt = w->ST1->text();
     f.fx.clock.advance(3000);
-    f.click(w->BtnClose);
+    if (how == "終了")
+        f.click(w->BtnClose);
+    else
+        w->closeForm();
     QVERIFY(!w->isVisible());
     QVERIFY(f.app.F_Main->isVisible());
     QCOMPARE(w->Timer1.interval(), 0);
@@ -437,6 +451,7 @@ void TstJishuWindow::finishDuringCountdown()
     QCOMPARE(w->LblNokoriJikan->text(), QStringLiteral("4"));
     QCOMPARE(f.plays(QStringLiteral("MP2.wav")), 0);
     QCOMPARE(f.fx.dialogs.boxes.size(), size_t(0));
+    QVERIFY(!f.fx.exitStatus.has_value());
 
     // Shown again: idle, cues open again, and a correct answer sounds.
     f.app.F_Main->hideForm();
@@ -445,6 +460,7 @@ void TstJishuWindow::finishDuringCountdown()
     QVERIFY(w->BtnReset->isEnabled());
     QCOMPARE(w->ST1->text(), QString());
     QCOMPARE(f.fx.audio.count(RecordingAudio::Event::Open, QStringLiteral("MP1.wav")), 2);
+    QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
     f.reset();
     f.next();
     f.answer(true);
@@ -478,35 +494,11 @@ void TstJishuWindow::finishMidTestThenShowAgain()
     QCOMPARE(w->ST1->text(), bank::Mondai(1, w->orderAt(1)));
 }
 
-// The window has no close box, but a close request from the window system
-// must not leave it hidden with its countdown running and nothing on screen.
-void TstJishuWindow::closeRequestEndsTheVisit()
-{
-    JishuFixture f;
-    TF_Jishu *w = f.w;
-    f.app.F_Main->hideForm();
-    f.reset();
-    f.next();
-    f.fx.clock.advance(2000);
-    w->closeForm();
-    QVERIFY(!w->isVisible());
-    QVERIFY(f.app.F_Main->isVisible());
-    QCOMPARE(w->Timer1.interval(), 0);
-    QCOMPARE(w->Timer2.interval(), 0);
-    QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP1.wav")));
-    f.fx.clock.advance(20000);
-    QCOMPARE(f.fx.dialogs.boxes.size(), size_t(0));
-    QVERIFY(!f.fx.exitStatus.has_value());
-    // The next showing opens the cues again.
-    w->showForm();
-    QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
-}
-
 void TstJishuWindow::missingCueFile()
 {
     JishuFixture f("C", {QStringLiteral("MP1.wav")});
     TF_Jishu *w = f.w;
-    const QString noDevice = errorBoxText(errtext::noDevice);
+    const QString noDevice = errorbox::cueNotOpen;
     // Start-up reported the failed opening; neither cue is open.
     QCOMPARE(f.fx.dialogs.errors().size(), 1);
     QVERIFY(!f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));

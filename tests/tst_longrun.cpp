@@ -8,9 +8,11 @@
 #include "bank.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/program.h"
 #include "support/pupil.h"
 
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
@@ -19,19 +21,10 @@
 
 namespace {
 
-class Day
+class Day : public StartedProgram
 {
 public:
-    explicit Day(quint32 seed) : m_rng(seed)
-    {
-        fx.writeFile(QStringLiteral("Data.txt"), "Z");
-        app.start();
-        QApplication::setActiveWindow(&main());
-    }
-
-    TF_Main &main() { return *app.F_Main; }
-    TF_Jishu &jishu() { return *app.F_Jishu; }
-    TF_Toroku &toroku() { return *app.F_Toroku; }
+    explicit Day(quint32 seed) : StartedProgram(QByteArray("Z")), m_rng(seed) { QApplication::setActiveWindow(&main()); }
 
     // One event of a pupil's (or the clock's). Returns a short description.
     QString step()
@@ -52,6 +45,8 @@ public:
     // Every invariant; an empty text when all hold.
     QString violation()
     {
+        if (!m_broken.isEmpty())
+            return m_broken;
         const int shown = int(main().isVisible()) + int(toroku().isVisible()) + int(jishu().isVisible());
         if (shown != 1)
             return QStringLiteral("%1 windows on screen").arg(shown);
@@ -59,6 +54,8 @@ public:
             return QStringLiteral("error box: ") + fx.dialogs.errors().join(u'|');
         if (fx.exitStatus)
             return QStringLiteral("the program ended");
+        if (completionMessages() != testClears)
+            return QStringLiteral("%1 completion messages for %2 tests cleared").arg(completionMessages()).arg(testClears);
 
         // Timers run only where a limit, a countdown or a pause is under way.
         const QString prompt = main().ST1->text();
@@ -94,8 +91,6 @@ public:
         return {};
     }
 
-    TestServices fx;
-    Application app{fx.services()};
     int drills = 0, drillClears = 0, tests = 0, testClears = 0;
 
 private:
@@ -195,10 +190,14 @@ private:
             return QStringLiteral("test: 判定");
         }
         if (w.BtnNext->isEnabled()) {
-            const bool ending = w.PB1->value() >= w.PB1->maximum();
+            const int messagesBefore = completionMessages();
             click(w.BtnNext);
-            if (ending) {
-                testClears += w.ST1->text() == "CLEAR!";
+            const QString shown = w.ST1->text();
+            const bool ended = shown == "CLEAR!" || shown == "AGAIN!";
+            if (m_testLength > 0)
+                checkEnding(ended, shown, completionMessages() - messagesBefore);
+            if (ended) {
+                testClears += shown == "CLEAR!";
                 m_testLength = 0;
             }
             return QStringLiteral("test: 次");
@@ -206,8 +205,12 @@ private:
         if (w.BtnReset->isEnabled()) {
             click(w.BtnReset);
             ++tests;
-            m_testLength = w.PB1->maximum();
             m_testCategory = w.RG1->itemIndex();
+            m_testLength = 0;
+            for (int e = 1; e <= bank::entryCount; ++e)
+                m_testLength += bank::isNonEmpty(m_testCategory, e);
+            m_rightAtReset = plays(QStringLiteral("MP1.wav"));
+            m_missesAtReset = plays(QStringLiteral("MP2.wav"));
             return QStringLiteral("test: リセット");
         }
         // Waiting for the memorise pause, or stuck after a category change.
@@ -220,9 +223,48 @@ private:
         return QStringLiteral("test: wait for the pause");
     }
 
+    int plays(const QString &file) const { return fx.audio.count(RecordingAudio::Event::Play, file); }
+
+    // The completion messages shown so far: the message boxes made of digits only.
+    int completionMessages() const
+    {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{3,4}$"));
+        int n = 0;
+        for (const QString &m : fx.dialogs.messages())
+            n += digits.match(m).hasMatch();
+        return n;
+    }
+
+    // After a press of 次 in a test under way, counted by the sounds heard
+    // since its リセット: the correct-answer sound for each right answer, the
+    // wrong-answer sound for each miss and each countdown that ran out. The
+    // test ends exactly when every prompt of the category has been answered
+    // right; it ends with "CLEAR!" and one completion message exactly when
+    // nothing was missed, otherwise with "AGAIN!" and no message.
+    void checkEnding(bool ended, const QString &shown, int newMessages)
+    {
+        const int right = plays(QStringLiteral("MP1.wav")) - m_rightAtReset;
+        const int misses = plays(QStringLiteral("MP2.wav")) - m_missesAtReset;
+        const QString what = QStringLiteral("after 次 with %1 of %2 right and %3 missed: \"%4\", %5 completion messages")
+                                 .arg(right)
+                                 .arg(m_testLength)
+                                 .arg(misses)
+                                 .arg(shown)
+                                 .arg(newMessages);
+        if (ended != (right == m_testLength))
+            m_broken = what;
+        else if (ended && (shown == "CLEAR!") != (misses == 0))
+            m_broken = what;
+        else if (newMessages != (ended && misses == 0 ? 1 : 0))
+            m_broken = what;
+    }
+
     std::mt19937 m_rng;
-    int m_testLength = 0; // of the test under way; 0 when none
+    int m_testLength = 0; // prompts of the test under way; 0 when none
     int m_testCategory = 0;
+    int m_rightAtReset = 0; // correct-answer sounds before the test's リセット
+    int m_missesAtReset = 0; // wrong-answer sounds before it
+    QString m_broken; // an invariant found broken inside a step
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "platform/soundcue.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -23,14 +25,11 @@ const QString clearText = QStringLiteral("CLEAR!");
 
 // The program started over fake services, with the main window's controls at
 // hand and the few things a pupil does with them.
-struct Drill
+struct Drill : StartedProgram
 {
     explicit Drill(const std::function<void(TestServices &)> &beforeStart = {})
+        : StartedProgram(QByteArray("Z"), beforeStart)
     {
-        fx.writeFile(QStringLiteral("Data.txt"), "Z");
-        if (beforeStart)
-            beforeStart(fx);
-        app.start();
         w = app.F_Main.get();
         ST1 = w->findChild<QLabel *>(QStringLiteral("ST1"));
         ST2 = w->findChild<QLabel *>(QStringLiteral("ST2"));
@@ -57,8 +56,6 @@ struct Drill
     QWidget *focused() const { return w->focusWidget(); }
     int cuePlays() const { return fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")); }
 
-    TestServices fx;
-    Application app{fx.services()};
     TF_Main *w = nullptr;
     QLabel *ST1 = nullptr;
     QLabel *ST2 = nullptr;
@@ -125,10 +122,6 @@ private slots:
     void categoryChangeDuringAPrompt_data();
     void categoryChangeDuringAPrompt();
     void sameCategoryAgainDoesNothing();
-    void hiddenWindowRunsNoTimeLimit();
-    void selfStudyButton_data();
-    void selfStudyButton();
-    void selfStudyButtonWithoutIdentityFile();
     void wholeRunFromTheKeyboard_data();
     void wholeRunFromTheKeyboard();
     void cueThatCannotPlay_data();
@@ -150,6 +143,10 @@ void TstMain::startingState()
     QCOMPARE(d.PB1->value(), 0);
     QCOMPARE(d.PB1->maximum(), 100);
     QCOMPARE(d.RG1->itemIndex(), 0);
+    QStringList categories;
+    for (int i = 0; i < d.RG1->count(); ++i)
+        categories << d.RG1->button(i)->text();
+    QCOMPARE(categories, (QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"), QStringLiteral("水の重さ")}));
     QVERIFY(!d.BtnNext->isEnabled());
     QVERIFY(d.BtnReset->isEnabled());
     QVERIFY(d.BtnJishu->isEnabled());
@@ -616,85 +613,6 @@ void TstMain::sameCategoryAgainDoesNothing()
     QVERIFY(promptsOf(1).contains(d.ST1->text()));
 }
 
-// 自習 hides the window, which stops the time limit; back again, the prompt
-// waits for the next press, which continues the run.
-void TstMain::hiddenWindowRunsNoTimeLimit()
-{
-    Drill d;
-    d.reset();
-    d.next();
-    const QString prompt = d.ST1->text();
-    d.advance(5000);
-    d.click(d.BtnJishu);
-    QVERIFY(!d.w->isVisible());
-    QVERIFY(d.app.F_Toroku->isVisible());
-    d.advance(60000);
-    QCOMPARE(d.ST1->text(), prompt);
-    QCOMPARE(d.cuePlays(), 0);
-
-    d.app.F_Toroku->hideForm();
-    d.w->showForm();
-    QVERIFY(d.w->isVisible());
-    d.advance(60000);
-    QCOMPARE(d.ST1->text(), prompt);
-    QVERIFY(d.BtnNext->isEnabled());
-    QCOMPARE(d.cuePlays(), 0);
-
-    d.next();
-    QCOMPARE(d.PB1->value(), 2);
-    QVERIFY(d.ST1->text() != prompt);
-    d.advance(9999);
-    QVERIFY(d.ST1->text() != timeUpText);
-    d.advance(1);
-    QCOMPARE(d.ST1->text(), timeUpText);
-    QCOMPARE(d.cuePlays(), 1);
-}
-
-void TstMain::selfStudyButton_data()
-{
-    QTest::addColumn<QByteArray>("identity");
-    QTest::addColumn<bool>("registration");
-    QTest::newRow("marker") << QByteArray("Z") << true;
-    QTest::newRow("marker before CR LF") << QByteArray("Z\r\n") << true;
-    QTest::newRow("student letter") << QByteArray("C") << false;
-    QTest::newRow("lower-case z") << QByteArray("z") << false;
-    QTest::newRow("Z and a space") << QByteArray("Z ") << false;
-    QTest::newRow("Z and LF alone") << QByteArray("Z\n") << false;
-    QTest::newRow("empty file") << QByteArray() << false;
-}
-
-void TstMain::selfStudyButton()
-{
-    QFETCH(QByteArray, identity);
-    QFETCH(bool, registration);
-    Drill d([&](TestServices &fx) { fx.writeFile(QStringLiteral("Data.txt"), identity); });
-    // Whatever the self-study window asks on showing is answered at once.
-    for (int i = 0; i < 5; ++i)
-        d.fx.dialogs.answerNextInput(QStringLiteral("C"));
-    d.click(d.BtnJishu);
-    QVERIFY(!d.w->isVisible());
-    QCOMPARE(d.app.F_Toroku->isVisible(), registration);
-    QCOMPARE(d.app.F_Jishu->isVisible(), !registration);
-}
-
-void TstMain::selfStudyButtonWithoutIdentityFile()
-{
-    Drill d([](TestServices &fx) { fx.removeFile(QStringLiteral("Data.txt")); });
-    d.reset();
-    d.next();
-    d.advance(4000);
-    d.click(d.BtnJishu);
-    QCOMPARE(d.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙが見つかりません.")});
-    QVERIFY(d.w->isVisible());
-    QVERIFY(!d.app.F_Toroku->isVisible());
-    QVERIFY(!d.app.F_Jishu->isVisible());
-    // The time limit ran on untouched.
-    d.advance(5999);
-    QVERIFY(d.ST1->text() != timeUpText);
-    d.advance(1);
-    QCOMPARE(d.ST1->text(), timeUpText);
-}
-
 void TstMain::wholeRunFromTheKeyboard_data()
 {
     QTest::addColumn<Qt::Key>("press");
@@ -741,8 +659,8 @@ void TstMain::cueThatCannotPlay_data()
     QTest::addColumn<QByteArray>("wavContent");
     QTest::addColumn<bool>("remove");
     QTest::addColumn<bool>("failPlays");
-    QTest::newRow("MP0.wav missing") << errorBoxText(mediatext::fileNotFound) << QByteArray() << true << false;
-    QTest::newRow("MP0.wav no WAV") << errorBoxText(mediatext::badFile) << QByteArray("not a sound") << false << false;
+    QTest::newRow("MP0.wav missing") << errorbox::fileNotFound << QByteArray() << true << false;
+    QTest::newRow("MP0.wav no WAV") << errorbox::badFile << QByteArray("not a sound") << false << false;
     QTest::newRow("device stops playing") << QString() << QByteArray() << false << true;
 }
 
@@ -781,7 +699,7 @@ void TstMain::cueThatCannotPlay()
     QVERIFY(checkedWhileOpen);
     QCOMPARE(d.fx.dialogs.boxes.size(), std::size_t(startBoxes + 1));
     QCOMPARE(d.fx.dialogs.boxes.back().kind, Box::Error);
-    QCOMPARE(d.fx.dialogs.boxes.back().text, QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません."));
+    QCOMPARE(d.fx.dialogs.boxes.back().text, errorbox::cueNotOpen);
     QCOMPARE(d.fx.dialogs.boxes.back().openedAt, qint64(10000));
 
     d.advance(60000);

@@ -3,9 +3,9 @@
 #include "U_Jishu.h"
 #include "U_Main.h"
 #include "U_Toroku.h"
-#include "checknumber.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/program.h"
 #include "support/pupil.h"
 
 #include <QProgressBar>
@@ -15,21 +15,10 @@
 
 namespace {
 
-struct Program
+struct Program : StartedProgram
 {
-    explicit Program(std::optional<QByteArray> data)
-    {
-        if (data)
-            fx.writeFile(QStringLiteral("Data.txt"), *data);
-        app.start();
-        activate(main());
-    }
+    explicit Program(std::optional<QByteArray> data) : StartedProgram(data) { activate(main()); }
     static void activate(QWidget &w) { QApplication::setActiveWindow(&w); }
-
-    TF_Main &main() { return *app.F_Main; }
-    TF_Jishu &jishu() { return *app.F_Jishu; }
-    TF_Toroku &toroku() { return *app.F_Toroku; }
-    QByteArray data() const { return fx.readFile(QStringLiteral("Data.txt")); }
 
     // Which windows are on screen, e.g. "main", "jishu", "" for none.
     QString visible()
@@ -45,16 +34,6 @@ struct Program
     }
 
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-    // Answers the prompt on show in the self-study window correctly.
-    void answerCorrectly()
-    {
-        pickAnswer(jishu(), true);
-        click(jishu().BtnHantei);
-    }
-
-    TestServices fx;
-    Application app{fx.services()};
 };
 
 } // namespace
@@ -67,7 +46,9 @@ private slots:
     void routing_data();
     void routing();
     void missingFileLeavesDrillRunning();
+    void selfStudyDuringDrillPrompt_data();
     void selfStudyDuringDrillPrompt();
+    void finishBringsMainBackAsLeft_data();
     void finishBringsMainBackAsLeft();
     void neverWithoutWindow();
 };
@@ -107,18 +88,13 @@ void TstNavigation::typicalUse()
     p.click(p.jishu().BtnReset);
     QCOMPARE(p.jishu().PB1->maximum(), 14);
     QCOMPARE(p.jishu().ST2->text(), QString()); // the letter leaves at Reset
-    for (int i = 0; i < 14; ++i) {
-        p.click(p.jishu().BtnNext);
-        p.fx.clock.advance(2000);
-        p.answerCorrectly();
-        QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○"));
-    }
+    answerEveryPromptRight(p.jishu(), p.fx.clock, 2000,
+                           [&](int) { QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○")); });
     QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP1.wav")), 14);
     p.click(p.jishu().BtnNext);
     QCOMPARE(p.jishu().ST1->text(), QStringLiteral("CLEAR!"));
-    // 7 May, student C (3), area (1).
-    QCOMPARE(p.fx.dialogs.messages(), QStringList{completionMessage(7, 3, 1)});
-    QVERIFY(p.fx.dialogs.messages().front().startsWith(QStringLiteral("07")));
+    // 7 May, student C (3), area (1): 3 x 37 + 7 x 11 + 1 x 25 = 213.
+    QCOMPARE(p.fx.dialogs.messages(), QStringList{QStringLiteral("0713")});
 
     p.click(p.jishu().BtnClose);
     QCOMPARE(p.visible(), QStringLiteral("main"));
@@ -175,31 +151,60 @@ void TstNavigation::missingFileLeavesDrillRunning()
     QCOMPARE(p.main().ST1->text(), QStringLiteral("TIME UP"));
 }
 
+void TstNavigation::selfStudyDuringDrillPrompt_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("not registered") << QByteArray("Z") << "toroku";
+    QTest::newRow("registered") << QByteArray("C") << "jishu";
+}
+
+// 自習 hides the main window, which stops the time limit; back again, the
+// prompt waits for the next press, which continues the run.
 void TstNavigation::selfStudyDuringDrillPrompt()
 {
-    Program p(QByteArray("C"));
+    QFETCH(QByteArray, data);
+    QFETCH(QString, shown);
+    Program p(data);
     p.click(p.main().BtnReset);
     p.click(p.main().BtnNext);
     const QString prompt = p.main().ST1->text();
     p.fx.clock.advance(5000);
     p.click(p.main().BtnJishu);
-    QCOMPARE(p.visible(), QStringLiteral("jishu"));
-    p.fx.clock.advance(30000);
-    p.click(p.jishu().BtnClose);
+    QCOMPARE(p.visible(), shown);
+    p.fx.clock.advance(60000);
+    QCOMPARE(p.main().ST1->text(), prompt);
+    QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")), 0);
+    if (shown == "toroku")
+        p.toroku().close(); // its close box
+    else
+        p.click(p.jishu().BtnClose);
     QCOMPARE(p.visible(), QStringLiteral("main"));
-    p.fx.clock.advance(30000);
+    p.fx.clock.advance(60000);
     QCOMPARE(p.main().ST1->text(), prompt);
     QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")), 0);
     // The run goes on with a fresh ten seconds.
     QVERIFY(p.main().BtnNext->isEnabled());
     p.click(p.main().BtnNext);
     QCOMPARE(p.main().PB1->value(), 2);
-    p.fx.clock.advance(10000);
+    QVERIFY(p.main().ST1->text() != prompt);
+    p.fx.clock.advance(9999);
+    QVERIFY(p.main().ST1->text() != QStringLiteral("TIME UP"));
+    p.fx.clock.advance(1);
     QCOMPARE(p.main().ST1->text(), QStringLiteral("TIME UP"));
+    QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")), 1);
+}
+
+void TstNavigation::finishBringsMainBackAsLeft_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("終了") << "終了";
+    QTest::newRow("close request") << "close request";
 }
 
 void TstNavigation::finishBringsMainBackAsLeft()
 {
+    QFETCH(QString, how);
     Program p(QByteArray("B"));
     // Length 12, 体積, two prompts into a run.
     for (int i = 0; i < 8; ++i)
@@ -215,7 +220,11 @@ void TstNavigation::finishBringsMainBackAsLeft()
     QCOMPARE(p.jishu().ST2->text(), QStringLiteral("B"));
     p.click(p.jishu().BtnReset);
     p.click(p.jishu().BtnNext);
-    p.click(p.jishu().BtnClose);
+    if (how == "終了")
+        p.click(p.jishu().BtnClose);
+    else
+        p.jishu().close(); // from the window system
+    QVERIFY(!p.fx.exitStatus.has_value());
 
     QCOMPARE(p.visible(), QStringLiteral("main"));
     QCOMPARE(p.main().ST2->text(), QStringLiteral("12"));
@@ -223,7 +232,7 @@ void TstNavigation::finishBringsMainBackAsLeft()
     QCOMPARE(p.main().PB1->maximum(), 12);
     QCOMPARE(p.main().PB1->value(), 2);
     QCOMPARE(p.main().ST1->text(), prompt);
-    // The self-study window's countdown stopped with Finish.
+    // The self-study window's countdown stopped with it.
     QCOMPARE(p.fx.clock.runningTimers(), 0);
 
     // A second visit starts idle, with the letter back in the mark box.

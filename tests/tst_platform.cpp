@@ -1,41 +1,78 @@
+#include "platform/controls.h"
 #include "platform/error.h"
+#include "platform/guard.h"
+#include "platform/real_services.h"
 #include "platform/timer.h"
 #include "support/fakes.h"
 #include "support/raised.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QtTest>
+
+#include <stdexcept>
 
 class TstPlatform : public QObject
 {
     Q_OBJECT
 private slots:
-    void errorBoxText_data();
-    void errorBoxText();
+    void errorBox_data();
+    void errorBox();
     void timerPeriods();
     void timerSamePeriodChangesNothing();
     void ticksInsideOpenBox();
+    void realTimerKeepsNominalTimes();
+    void realTimerStoppedInsideItsHandler();
+    void realTimerRestartCountsFromRestart();
+    void focusRule_data();
+    void focusRule();
     void checkedArithmetic();
     void int8Range_data();
     void int8Range();
 };
 
-void TstPlatform::errorBoxText_data()
+void TstPlatform::errorBox_data()
 {
+    // What a handler throws: an AppError with `text`, another exception with
+    // `text` as its message, or something that is no exception at all.
+    QTest::addColumn<QString>("thrown");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("katakana ends above the full stop") << QStringLiteral("ﾌｧｲﾙが見つかりません") << QStringLiteral("ﾌｧｲﾙが見つかりません.");
-    QTest::newRow("closing bracket is below it") << QStringLiteral("I/O ｴﾗｰ (32)") << QStringLiteral("I/O ｴﾗｰ (32)");
-    QTest::newRow("full stop itself") << QStringLiteral("done.") << QStringLiteral("done.");
-    QTest::newRow("digit is above it") << QStringLiteral("error 5") << QStringLiteral("error 5.");
-    QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("minus is below it") << QStringLiteral("a-") << QStringLiteral("a-");
+    QTest::newRow("katakana ends above the full stop") << "error" << QStringLiteral("ﾌｧｲﾙが見つかりません") << QStringLiteral("ﾌｧｲﾙが見つかりません.");
+    QTest::newRow("closing bracket is below it") << "error" << QStringLiteral("I/O ｴﾗｰ (32)") << QStringLiteral("I/O ｴﾗｰ (32)");
+    QTest::newRow("full stop itself") << "error" << QStringLiteral("done.") << QStringLiteral("done.");
+    QTest::newRow("digit is above it") << "error" << QStringLiteral("error 5") << QStringLiteral("error 5.");
+    QTest::newRow("empty") << "error" << QString() << QString();
+    QTest::newRow("minus is below it") << "error" << QStringLiteral("a-") << QStringLiteral("a-");
+    QTest::newRow("any other exception") << "exception" << QStringLiteral("bad allocation") << QStringLiteral("bad allocation.");
+    QTest::newRow("unknown failure") << "other" << QString() << QStringLiteral("不明なエラー.");
 }
 
-void TstPlatform::errorBoxText()
+// A handler that fails is abandoned there, and the error box shows its text.
+void TstPlatform::errorBox()
 {
+    QFETCH(QString, thrown);
     QFETCH(QString, text);
     QFETCH(QString, shown);
-    QCOMPARE(::errorBoxText(text), shown);
+    TestServices fx;
+    bool finished = false;
+    runGuarded(fx.services(), [&] {
+        if (thrown == "error")
+            raiseError(text);
+        else if (thrown == "exception")
+            throw std::runtime_error(text.toStdString());
+        else
+            throw 42;
+        finished = true;
+    });
+    QVERIFY(!finished);
+    QCOMPARE(fx.dialogs.errors(), QStringList{shown});
+    QCOMPARE(fx.dialogs.boxes.front().caption, QStringLiteral("ノルミト変換"));
+    // A handler that does not fail shows nothing.
+    runGuarded(fx.services(), [&] { finished = true; });
+    QVERIFY(finished);
+    QCOMPARE(fx.dialogs.boxes.size(), std::size_t(1));
 }
 
 void TstPlatform::timerPeriods()
@@ -88,10 +125,195 @@ void TstPlatform::ticksInsideOpenBox()
     QCOMPARE(fx.dialogs.messages(), QStringList{QStringLiteral("x")});
 }
 
+namespace {
+
+// The program's timer on the real clock, with the time of each tick in
+// nanoseconds after the test's own start mark. The one place where the tests
+// wait on the wall clock: the periods are short and the bound on lateness is
+// loose, since the machine may be busy; a tick never comes early.
+struct RealTimer
+{
+    explicit RealTimer(std::function<void(RealTimer &)> whenTicked = {}) : whenTicked(std::move(whenTicked)) {}
+
+    // Runs the event loop until `count` ticks have come or `ms` have passed
+    // since the start mark.
+    void runUntil(int count, qint64 ms)
+    {
+        QEventLoop loop;
+        wanted = count;
+        stopLoop = [&loop] { loop.quit(); };
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(static_cast<int>(std::max<qint64>(0, ms - sinceStart.elapsed())));
+        if (ticks.size() < wanted)
+            loop.exec();
+        stopLoop = nullptr;
+    }
+
+    // Milliseconds, as a fraction, from the start mark to tick n (1-based).
+    double tickMs(int n) const { return ticks.at(n - 1) / 1e6; }
+
+    TestServices fx;
+    std::unique_ptr<Clock> clock = makePreciseClock();
+    // The fake boxes (for the guard) with the real clock.
+    Services services = [this] {
+        Services s = fx.services();
+        s.clock = clock.get();
+        return s;
+    }();
+    std::function<void(RealTimer &)> whenTicked;
+    QElapsedTimer sinceStart;
+    QList<qint64> ticks;
+    int wanted = 0;
+    std::function<void()> stopLoop;
+    Timer timer{services, [this] {
+                    ticks << sinceStart.nsecsElapsed();
+                    if (whenTicked)
+                        whenTicked(*this);
+                    if (ticks.size() >= wanted && stopLoop)
+                        stopLoop();
+                }};
+};
+
+// How late a tick may come on a busy machine. It is a loose bound on purpose;
+// every check that a fault must fail is placed beyond it.
+constexpr double lateMs = 120;
+
+// Keeps the event loop busy, as a slow handler of another window would.
+void holdEventLoop(qint64 ms)
+{
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < ms) {
+    }
+}
+
+} // namespace
+
+// Ticks come at whole periods after the start, never early, and a tick that
+// was delivered late does not push the later ones back.
+void TstPlatform::realTimerKeepsNominalTimes()
+{
+    RealTimer t;
+    constexpr int period = 80;
+    // The event loop is busy from 70 to 220 ms: ticks 1 and 2 both come at
+    // about 220 ms, and the later ones keep to their nominal times. Counted
+    // from the late delivery instead, tick 3 would come at 380 ms or later.
+    QTimer::singleShot(70, Qt::PreciseTimer, [] { holdEventLoop(150); });
+    t.sinceStart.start();
+    t.timer.setInterval(period);
+    t.runUntil(4, 4 * period + 500);
+    t.timer.setInterval(0);
+    QCOMPARE(t.ticks.size(), 4);
+    for (int n = 1; n <= 4; ++n)
+        QVERIFY2(t.tickMs(n) >= n * period, qPrintable(QStringLiteral("tick %1 came at %2 ms").arg(n).arg(t.tickMs(n))));
+    for (int n = 3; n <= 4; ++n)
+        QVERIFY2(t.tickMs(n) <= n * period + lateMs, qPrintable(QStringLiteral("tick %1 came at %2 ms").arg(n).arg(t.tickMs(n))));
+}
+
+// A handler that stops its own timer is its last tick.
+void TstPlatform::realTimerStoppedInsideItsHandler()
+{
+    constexpr int period = 50;
+    RealTimer t([](RealTimer &self) { self.timer.setInterval(0); });
+    t.sinceStart.start();
+    t.timer.setInterval(period);
+    t.runUntil(2, 3 * period);
+    QCOMPARE(t.ticks.size(), 1);
+    QVERIFY(t.tickMs(1) >= period);
+    QCOMPARE(t.timer.interval(), 0);
+}
+
+// Stopping and starting again counts a full period from the restart.
+void TstPlatform::realTimerRestartCountsFromRestart()
+{
+    constexpr int period = 80;
+    RealTimer t;
+    qint64 restartedAt = 0;
+    QTimer::singleShot(30, Qt::PreciseTimer, [&] {
+        restartedAt = t.sinceStart.nsecsElapsed();
+        t.timer.setInterval(0);
+        t.timer.setInterval(period);
+    });
+    t.sinceStart.start();
+    t.timer.setInterval(period);
+    t.runUntil(1, 30 + period + 500);
+    t.timer.setInterval(0);
+    QCOMPARE(t.ticks.size(), 1);
+    QVERIFY(restartedAt > 0);
+    const double sinceRestart = (t.ticks.front() - restartedAt) / 1e6;
+    QVERIFY2(sinceRestart >= period && sinceRestart <= period + lateMs,
+             qPrintable(QStringLiteral("the tick came %1 ms after the restart").arg(sinceRestart)));
+}
+
+void TstPlatform::focusRule_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("error");
+    const QString refused = QStringLiteral("使用不可または非表示のウィンドウにフォーカスを設定できません");
+    QTest::newRow("usable control") << "usable" << QString();
+    QTest::newRow("disabled control") << "disabled" << refused;
+    QTest::newRow("inside a disabled panel") << "panel disabled" << refused;
+    QTest::newRow("hidden control") << "hidden" << refused;
+    QTest::newRow("inside a hidden panel") << "panel hidden" << refused;
+    // A message box is open: the control gets the focus when its window is back.
+    QTest::newRow("window not active") << "inactive" << QString();
+}
+
+void TstPlatform::focusRule()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, error);
+    QWidget window;
+    auto *other = new QPushButton(QStringLiteral("other"), &window);
+    auto *panel = new QWidget(&window);
+    panel->setGeometry(0, 40, 200, 40);
+    auto *target = new QPushButton(QStringLiteral("target"), panel);
+    window.resize(200, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QCOMPARE(window.focusWidget(), other);
+
+    QWidget box;
+    if (state == "disabled")
+        target->setEnabled(false);
+    else if (state == "panel disabled")
+        panel->setEnabled(false);
+    else if (state == "hidden")
+        target->hide();
+    else if (state == "panel hidden")
+        panel->hide();
+    else if (state == "inactive") {
+        box.resize(100, 50);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QVERIFY(!window.isActiveWindow());
+    }
+
+    QCOMPARE(errorOf([&] { focusControl(target); }), error);
+    if (!error.isEmpty()) {
+        QCOMPARE(window.focusWidget(), other);
+        return;
+    }
+    if (state == "inactive") {
+        box.hide();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    QCOMPARE(window.focusWidget(), target);
+    QVERIFY(target->hasFocus());
+}
+
 void TstPlatform::checkedArithmetic()
 {
     QCOMPARE(checkedAdd<qint32>(2, 3), 5);
     QCOMPARE(errorOf([] { checkedAdd<qint32>(std::numeric_limits<qint32>::max(), 1); }), QStringLiteral("整数のｵｰﾊﾞｰﾌﾛｰ"));
+    QCOMPARE(checkedDiv(7, 2), 3);
+    QCOMPARE(errorOf([] { checkedDiv(1, 0); }), QStringLiteral("0 による除算"));
     RangedArray<qint32, 0, 1000> a;
     a[1000] = 7;
     QCOMPARE(a[1000], 7);
@@ -117,5 +339,5 @@ void TstPlatform::int8Range()
     QCOMPARE(v.value(), fits ? value : 0);
 }
 
-QTEST_GUILESS_MAIN(TstPlatform)
+QTEST_MAIN(TstPlatform)
 #include "tst_platform.moc"

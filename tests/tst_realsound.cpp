@@ -4,10 +4,12 @@
 #include "platform/real_services.h"
 #include "platform/soundcue.h"
 #include "support/raised.h"
+#include "support/texts.h"
 
 #include <QApplication>
 #include <QAudioDevice>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QMediaDevices>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@ private slots:
     void initTestCase();
     void shippedFilePlaysToItsEnd_data();
     void shippedFilePlaysToItsEnd();
+    void cuePlayedAgainGoesOn();
     void refusedFiles_data();
     void refusedFiles();
 };
@@ -62,14 +65,90 @@ void TstRealSound::shippedFilePlaysToItsEnd()
     QTRY_VERIFY_WITH_TIMEOUT(!clip->isPlaying(), 5000);
 }
 
+namespace {
+
+// The sound server's events as `pactl subscribe` reports them. A sound that
+// is started over opens a new playback stream on the server.
+class ServerEvents
+{
+public:
+    ~ServerEvents()
+    {
+        m_watch.kill();
+        m_watch.waitForFinished(5000);
+    }
+    bool start()
+    {
+        m_watch.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+        return m_watch.waitForStarted(5000) && sync();
+    }
+    // Runs one more client of the server and waits until its end is
+    // reported: by then every event before it has been read. Right after the
+    // start the subscription may not be in place yet: then it tries again.
+    bool sync()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const qsizetype before = count(QStringLiteral("'remove' on client"));
+            QProcess client;
+            client.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+            if (!client.waitForFinished(5000) || client.exitCode() != 0)
+                return false;
+            if (QTest::qWaitFor(
+                    [&] {
+                        m_seen += QString::fromUtf8(m_watch.readAllStandardOutput());
+                        return count(QStringLiteral("'remove' on client")) > before;
+                    },
+                    500))
+                return true;
+        }
+        return false;
+    }
+    qsizetype streamsOpened() const { return count(QStringLiteral("'new' on sink-input")); }
+
+private:
+    qsizetype count(const QString &event) const { return m_seen.count(event); }
+    QProcess m_watch;
+    QString m_seen;
+};
+
+} // namespace
+
+// A cue played again while it is still playing goes on from where it is: the
+// time-up sound is heard once, to its end, not started over.
+void TstRealSound::cuePlayedAgainGoesOn()
+{
+    auto audio = makeQtAudioOutput();
+    std::unique_ptr<AudioClip> clip;
+    try {
+        clip = audio->open(QDir(QStringLiteral(NORUMITO_SOUND_DIR)).filePath(QStringLiteral("MP0.wav")));
+    } catch (const AppError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    ServerEvents server;
+    QVERIFY2(server.start(), "pactl subscribe does not run");
+    clip->play();
+    QTRY_VERIFY_WITH_TIMEOUT(clip->isPlaying(), 5000);
+    clip->play();
+    QVERIFY(clip->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!clip->isPlaying(), 5000);
+    QVERIFY(server.sync());
+    QCOMPARE(server.streamsOpened(), 1);
+    // Once it has ended, playing it again starts it anew.
+    clip->play();
+    QTRY_VERIFY_WITH_TIMEOUT(clip->isPlaying(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!clip->isPlaying(), 5000);
+    QVERIFY(server.sync());
+    QCOMPARE(server.streamsOpened(), 2);
+}
+
 void TstRealSound::refusedFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("create");
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing file") << QByteArray() << false << mediatext::fileNotFound;
-    QTest::newRow("text file") << QByteArray("not a sound\n") << true << mediatext::badFile;
-    QTest::newRow("RIFF without data") << QByteArray("RIFF\x04\0\0\0WAVE", 12) << true << mediatext::badFile;
+    QTest::newRow("missing file") << QByteArray() << false << mediaerror::fileNotFound;
+    QTest::newRow("text file") << QByteArray("not a sound\n") << true << mediaerror::badFile;
+    QTest::newRow("RIFF without data") << QByteArray("RIFF\x04\0\0\0WAVE", 12) << true << mediaerror::badFile;
 }
 
 void TstRealSound::refusedFiles()

@@ -5,6 +5,8 @@
 #include "platform/soundcue.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/program.h"
+#include "support/texts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,9 +40,9 @@ QList<QWidget *> visibleWindows()
 
 void TstStartup::onlyTheMainWindowShows()
 {
-    TestServices fx;
-    Application app(fx.services());
-    app.start();
+    StartedProgram p(std::nullopt);
+    Application &app = p.app;
+    TestServices &fx = p.fx;
     QVERIFY(app.F_Main && app.F_Jishu && app.F_Toroku);
     QCOMPARE(visibleWindows(), QList<QWidget *>{app.F_Main.get()});
     QVERIFY(app.F_Jishu->isHidden());
@@ -83,9 +85,9 @@ void TstStartup::closingTheMainWindowEndsTheProgram()
 {
     QFETCH(QString, how);
     QFETCH(bool, midDrill);
-    TestServices fx;
-    Application app(fx.services());
-    app.start();
+    StartedProgram p(std::nullopt);
+    Application &app = p.app;
+    TestServices &fx = p.fx;
     TF_Main *main = app.F_Main.get();
     QVERIFY(QTest::qWaitForWindowActive(main));
     auto *ST1 = main->findChild<QLabel *>(QStringLiteral("ST1"));
@@ -120,8 +122,8 @@ void TstStartup::soundFileThatCannotOpen_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("missing") << QByteArray() << errorBoxText(mediatext::fileNotFound);
-    QTest::newRow("not a WAV file") << QByteArray("RIFF....AVI ") << errorBoxText(mediatext::badFile);
+    QTest::newRow("missing") << QByteArray() << errorbox::fileNotFound;
+    QTest::newRow("not a WAV file") << QByteArray("RIFF....AVI ") << errorbox::badFile;
 }
 
 // The failure is reported while the main window is being created; start-up

@@ -3,6 +3,7 @@
 #include "U_Toroku.h"
 #include "shell/application.h"
 #include "support/fakes.h"
+#include "support/program.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -12,12 +13,10 @@ namespace {
 
 // The program started over fake services, with the registration window on
 // screen and active as the main window's Self-study button leaves it.
-struct Fixture
+struct Fixture : StartedProgram
 {
-    explicit Fixture(const QByteArray &data = "Z")
+    explicit Fixture(const QByteArray &data = "Z") : StartedProgram(data)
     {
-        fx.writeFile(QStringLiteral("Data.txt"), data);
-        app.start();
         app.F_Main->hideForm();
         show();
     }
@@ -26,11 +25,7 @@ struct Fixture
         w().showForm();
         QApplication::setActiveWindow(&w());
     }
-    TF_Toroku &w() { return *app.F_Toroku; }
-    QByteArray data() const { return fx.readFile(QStringLiteral("Data.txt")); }
-
-    TestServices fx;
-    Application app{fx.services()};
+    TF_Toroku &w() { return toroku(); }
 };
 
 } // namespace

@@ -144,7 +144,7 @@ void ScrollBar::keyPressEvent(QKeyEvent *e)
 namespace {
 
 // A radio item that takes a click anywhere in its box, not only on its circle
-// and text, as the items of a radio group do on Windows.
+// and text: a pupil who clicks beside a short caption still picks the item.
 class RadioItem : public QRadioButton
 {
 public:

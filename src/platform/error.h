@@ -67,8 +67,8 @@ private:
     std::optional<AppError> m_held;
 };
 
-// Integer arithmetic that traps on overflow, as the program's counters and
-// positions require.
+// Integer arithmetic that traps on overflow: a counter or position that would
+// overflow raises "整数のｵｰﾊﾞｰﾌﾛｰ" instead of wrapping round.
 template <typename T>
 T checkedAdd(T a, T b)
 {
@@ -96,7 +96,10 @@ T checkedMul(T a, T b)
     return r;
 }
 
-// Integer division; dividing by zero is reported like any other arithmetic fault.
+// Integer division; dividing by zero is reported like any other arithmetic
+// fault. The program's one division (the correct-answer rate) always has at
+// least one answer or time-up to divide by; the check stays because without
+// it a zero divisor would crash the program instead of showing an error box.
 qint32 checkedDiv(qint32 a, qint32 b);
 
 // Range check of a value against its declared range.
@@ -133,8 +136,6 @@ class RangedArray
 public:
     T &operator[](int i) { return m_data[index(i)]; }
     const T &operator[](int i) const { return m_data[index(i)]; }
-    static constexpr int low() { return Lo; }
-    static constexpr int high() { return Hi; }
 
 private:
     static std::size_t index(int i)

@@ -18,7 +18,6 @@ public:
     void close() { m_clip.reset(); }
     // Playing a cue that is not open raises "MCI ﾃﾞﾊﾞｲｽがありません".
     void play();
-    bool isOpen() const { return m_clip != nullptr; }
 
 private:
     Services &m_services;

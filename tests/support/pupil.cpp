@@ -3,8 +3,10 @@
 #include "U_Jishu.h"
 #include "bank.h"
 #include "platform/controls.h"
+#include "support/fakes.h"
 
 #include <QListWidget>
+#include <QProgressBar>
 #include <QtTest>
 
 void clickItem(QListWidget *list, int row)
@@ -34,4 +36,24 @@ void pickAnswer(TF_Jishu &window, bool correct)
     } else {
         clickItem(window.LB2, 1);
     }
+}
+
+void answerEveryPromptRight(TF_Jishu &window, VirtualClock &clock, qint64 thinkMs,
+                            const std::function<void(int)> &afterJudgement)
+{
+    const int length = window.PB1->maximum();
+    for (int i = 1; i <= length; ++i) {
+        QTest::mouseClick(window.BtnNext, Qt::LeftButton);
+        clock.advance(thinkMs);
+        pickAnswer(window, true);
+        QTest::mouseClick(window.BtnHantei, Qt::LeftButton);
+        if (afterJudgement)
+            afterJudgement(i);
+    }
+}
+
+void runTestToEnd(TF_Jishu &window, VirtualClock &clock, qint64 thinkMs)
+{
+    answerEveryPromptRight(window, clock, thinkMs);
+    QTest::mouseClick(window.BtnNext, Qt::LeftButton);
 }
