@@ -53,7 +53,11 @@ wait_window() { # TITLE
 }
 
 # Clicks at X,Y inside a window, as a pupil's mouse would.
+# A window that has just been shown ignores the mouse for the double-click
+# interval (400 ms unless the desktop says otherwise), as a pupil's second click
+# of a double click must not land on it: wait that out, as a person would.
 click_at() { # WINDOW X Y
+    sleep 0.6
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
