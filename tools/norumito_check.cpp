@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -234,6 +235,10 @@ int sheetForms(int &argc, char **argv, QStringList args)
     CheckWindow checkWindow([] { return QDate::currentDate(); }, output);
     if (date)
         checkWindow.setDate(*date);
+    // Centred on the screen, where a teacher looks first, rather than wherever
+    // the window manager has room.
+    if (const QScreen *screen = checkWindow.screen())
+        checkWindow.move(screen->availableGeometry().center() - checkWindow.rect().center());
     checkWindow.show();
     return app.exec();
 }
