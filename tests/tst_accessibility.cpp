@@ -7,8 +7,8 @@
 #include "U_Toroku.h"
 #include "bank.h"
 #include "platform/real_services.h"
-#include "shell/application.h"
-#include "support/fakes.h"
+#include "support/program.h"
+#include "support/pupil.h"
 
 #include <QAccessible>
 #include <QInputDialog>
@@ -118,23 +118,12 @@ QStringList treeFaults(QWidget *window)
     return faults;
 }
 
-// The program over fake services.
-struct Program
+// The program over fake services, with the steps these tests take in it.
+struct Program : StartedProgram
 {
-    explicit Program(const QByteArray &data = "C")
-    {
-        fx.writeFile(QStringLiteral("Data.txt"), data);
-        app.start();
-    }
-    TF_Main &main() { return *app.F_Main; }
-    TF_Jishu &jishu() { return *app.F_Jishu; }
-    TF_Toroku &toroku() { return *app.F_Toroku; }
+    explicit Program(const QByteArray &data = "C") : StartedProgram(data) {}
 
     static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
-    static void pick(QListWidget *list, int row)
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-    }
 
     // The self-study window shown (from the main window's 自習) and the first prompt open.
     void startTest()
@@ -146,20 +135,9 @@ struct Program
     // Picks the multipliers of the open prompt, right or wrong, and judges.
     void answer(bool correct)
     {
-        TF_Jishu &w = jishu();
-        const int category = w.RG1->itemIndex();
-        const int entry = w.orderAt(w.position());
-        const int left = bank::SeikaiLB1(category, entry);
-        const int right = bank::SeikaiLB2(category, entry);
-        if (correct)
-            pick(left != 0 ? w.LB1 : w.LB2, left != 0 ? left : right);
-        else
-            pick(left == 0 ? w.LB1 : w.LB2, 1);
-        click(w.BtnHantei);
+        pickAnswer(jishu(), correct);
+        click(jishu().BtnHantei);
     }
-
-    TestServices fx;
-    Application app{fx.services()};
 };
 
 // The value labels of the self-study window with their title labels.

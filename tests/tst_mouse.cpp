@@ -6,8 +6,7 @@
 #include "U_Jishu.h"
 #include "U_Main.h"
 #include "U_Toroku.h"
-#include "shell/application.h"
-#include "support/fakes.h"
+#include "support/program.h"
 #include "support/pupil.h"
 
 #include <QApplication>
@@ -43,21 +42,12 @@ void clickControl(QWidget *control, QPoint pos, Qt::MouseButton button)
     QTest::mouseClick(control, button, {}, pos.isNull() ? control->rect().center() : pos);
 }
 
-struct Program
+// The program of a registered pupil, over fake services.
+struct Program : StartedProgram
 {
-    explicit Program(const QByteArray &data = "C")
-    {
-        fx.writeFile(QStringLiteral("Data.txt"), data);
-        app.start();
-    }
+    explicit Program(const QByteArray &data = "C") : StartedProgram(data) {}
     // Lets the double-click interval of the last showing pass.
     void pause() { fx.clock.advance(QApplication::doubleClickInterval()); }
-
-    TestServices fx;
-    Application app{fx.services()};
-    TF_Main &main() { return *app.F_Main; }
-    TF_Jishu &jishu() { return *app.F_Jishu; }
-    TF_Toroku &toroku() { return *app.F_Toroku; }
 };
 
 // The self-study window with a prompt open and "1000" picked in the right

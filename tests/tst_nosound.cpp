@@ -5,8 +5,7 @@
 #include "U_Jishu.h"
 #include "U_Main.h"
 #include "platform/real_services.h"
-#include "shell/application.h"
-#include "support/fakes.h"
+#include "support/program.h"
 #include "support/pupil.h"
 #include "support/texts.h"
 
@@ -34,12 +33,10 @@ void TstNoSound::startAndPlayWithoutDevice()
 {
     const QString noDevice = errorbox::noDevice;
     const QString notOpen = errorbox::cueNotOpen;
-    TestServices fx;
-    auto audio = makeQtAudioOutput();
-    fx.services().audio = audio.get();
-    fx.writeFile(QStringLiteral("Data.txt"), "C");
-    Application app(fx.services());
-    app.start();
+    const auto audio = makeQtAudioOutput();
+    StartedProgram p("C", [&](TestServices &fx) { fx.services().audio = audio.get(); });
+    TestServices &fx = p.fx;
+    Application &app = p.app;
     // The main window's time-up sound, then the self-study window's sounds.
     QCOMPARE(fx.dialogs.errors(), (QStringList{noDevice, noDevice}));
     QVERIFY(app.F_Main->isVisible());

@@ -4,8 +4,7 @@
 #include "U_Main.h"
 #include "U_Toroku.h"
 #include "platform/real_services.h"
-#include "shell/application.h"
-#include "support/fakes.h"
+#include "support/program.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -56,10 +55,8 @@ void TstPlacement::firstShowingCentresFrameAndAll_data()
 void TstPlacement::firstShowingCentresFrameAndAll()
 {
     QFETCH(QString, window);
-    TestServices fx;
-    fx.writeFile(QStringLiteral("Data.txt"), "C");
-    Application app(fx.services());
-    app.start();
+    StartedProgram p("C");
+    Application &app = p.app;
     QWidget *w = app.F_Main.get();
     if (window == QLatin1String("F_Jishu")) {
         app.F_Jishu->showForm();
@@ -78,10 +75,8 @@ void TstPlacement::firstShowingCentresFrameAndAll()
 
 void TstPlacement::laterShowingsKeepThePlace()
 {
-    TestServices fx;
-    fx.writeFile(QStringLiteral("Data.txt"), "C");
-    Application app(fx.services());
-    app.start();
+    StartedProgram p("C");
+    Application &app = p.app;
     TF_Jishu &w = *app.F_Jishu;
     w.showForm();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

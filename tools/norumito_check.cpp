@@ -15,6 +15,7 @@
 #include "checktable.h"
 #include "checkwindow.h"
 #include "daysheet.h"
+#include "platform/display.h"
 
 #include <QApplication>
 #include <QDate>
@@ -149,18 +150,6 @@ void printTable(const QDate &date)
     out() << "\nA pupil who cleared a category with no miss shows the message in that row and column.\n"
              "間違いなしで合格した生徒は、その行と列のメッセージを見せます。\n";
     out().flush();
-}
-
-// A window needs a display to open on. Without one Qt would stop the program
-// with a long message; say it in one line instead.
-bool haveDisplay()
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
 }
 
 // The forms with --window or --pdf: the sheet and the window of one day.

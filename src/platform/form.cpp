@@ -157,8 +157,9 @@ bool Form::eventFilter(QObject *watched, QEvent *e)
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        const Qt::MouseButton button = static_cast<QMouseEvent *>(e)->button();
-        if (button != Qt::LeftButton || withinDoubleClickOfShowing()) {
+        const auto *mouse = static_cast<QMouseEvent *>(e);
+        const Qt::MouseButton button = mouse->button();
+        if (!isPrimaryButtonEvent(mouse) || withinDoubleClickOfShowing()) {
             m_ignoredButtons |= button;
             return true;
         }

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "platform/display.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
 #include "shell/application.h"
@@ -9,19 +10,8 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-// Without a display Qt would only print a plugin error; say what to do instead.
-bool haveDisplay()
-{
-#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
-#else
-    return true;
-#endif
-}
 
 void print(std::FILE *stream, const QString &text)
 {
