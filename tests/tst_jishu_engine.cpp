@@ -539,8 +539,7 @@ void TstJishuEngine::secondPauseEndDuringPrompt()
     TF_Jishu *w = f.w;
     f.reset();
     f.next();
-    f.fx.dialogs.whileNextBoxOpen([&](const Box &) { f.fx.clock.advance(15000); });
-    f.fx.clock.advance(7000);
+    f.timeOutWithMessageOpen(15000);
     const qint64 missAt = f.fx.clock.now() - 15000;
     QVERIFY(w->BtnNext->isEnabled());
     f.fx.clock.advanceTo(missAt + 19000);
@@ -576,8 +575,7 @@ void TstJishuEngine::secondPauseEndAfterTestOver()
         f.answer(true);
     }
     f.next();
-    f.fx.dialogs.whileNextBoxOpen([&](const Box &) { f.fx.clock.advance(15000); });
-    f.fx.clock.advance(7000); // the last prompt times out; the message stays open 15 s
+    f.timeOutWithMessageOpen(15000); // the last prompt
     QVERIFY(w->BtnNext->isEnabled());
     f.next();
     QCOMPARE(w->position(), 14);
@@ -618,10 +616,9 @@ void TstJishuEngine::pauseEndsWithItsPrompt()
     TF_Jishu *w = f.w;
     f.reset();
     f.next();
-    // The first prompt times out and its message stays open for 15 s: the
-    // first pause ends while it is open, closing it starts a second one.
-    f.fx.dialogs.whileNextBoxOpen([&](const Box &) { f.fx.clock.advance(15000); });
-    f.fx.clock.advance(7000);
+    // The first pause ends while the first time-up's message is open;
+    // closing it starts a second one.
+    f.timeOutWithMessageOpen(15000);
     QVERIFY(w->BtnNext->isEnabled());
     QCOMPARE(w->Timer2.interval(), 10000);
 

@@ -51,6 +51,15 @@ public:
         judge();
     }
 
+    // Lets the open prompt run out while the memorise message that follows
+    // stays open `openMs` (virtual ms): past the 10 s pause, closing it starts
+    // a second pause. Returns when the message has been closed.
+    void timeOutWithMessageOpen(qint64 openMs)
+    {
+        fx.dialogs.whileNextBoxOpen([this, openMs](const Box &) { fx.clock.advance(openMs); });
+        fx.clock.advance(7000);
+    }
+
     // Times of the beeps from `from` (virtual ms) on.
     QList<qint64> beepsFrom(qint64 from) const
     {
