@@ -2,10 +2,10 @@
 // accessibility interfaces in the process: names, descriptions, values and the
 // update events that keep a screen reader's view current.
 
-#include "U_Jishu.h"
-#include "U_Main.h"
-#include "U_Toroku.h"
-#include "bank.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
+#include "windows/U_Toroku.h"
+#include "logic/bank.h"
 #include "platform/real_services.h"
 #include "support/program.h"
 #include "support/pupil.h"

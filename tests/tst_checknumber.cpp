@@ -1,4 +1,4 @@
-#include "checknumber.h"
+#include "logic/checknumber.h"
 #include "support/pdf.h"
 
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "checknumber.h"
+#include "logic/checknumber.h"
 #include "checktable.h"
 #include "checkwindow.h"
 #include "daysheet.h"

@@ -1,4 +1,4 @@
-#include "identity.h"
+#include "logic/identity.h"
 #include "platform/error.h"
 #include "support/fakes.h"
 #include "support/raised.h"

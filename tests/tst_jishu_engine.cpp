@@ -1,7 +1,7 @@
 // The self-study test: order, countdown, judging, re-queue, memorise pause,
 // the end of a test and what happens when a sound cannot be played.
 
-#include "bank.h"
+#include "logic/bank.h"
 #include "tst_jishu_fixture.h"
 
 #include <QLocale>

@@ -3,8 +3,8 @@
 // The self-study window over the fake services, driven as a pupil drives it:
 // clicks on buttons, list items and category items.
 
-#include "U_Jishu.h"
-#include "U_Main.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
 #include "platform/error.h"
 #include "shell/application.h"
 #include "support/fakes.h"

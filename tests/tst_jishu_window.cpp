@@ -1,7 +1,7 @@
 // The self-study window: layout, showing, the multiplier lists, the category
 // group, Finish and the sound cues.
 
-#include "bank.h"
+#include "logic/bank.h"
 #include "tst_jishu_fixture.h"
 
 #include <QAccessible>

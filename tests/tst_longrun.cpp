@@ -2,10 +2,10 @@
 // tests with random presses, misses, time-ups, category changes, moves between
 // the windows and boxes left open, with the program's invariants checked after
 // every event. Seeded: set NORUMITO_SEED to replay a failure.
-#include "U_Jishu.h"
-#include "U_Main.h"
-#include "U_Toroku.h"
-#include "bank.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
+#include "windows/U_Toroku.h"
+#include "logic/bank.h"
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"

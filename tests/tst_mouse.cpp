@@ -3,9 +3,9 @@
 // The clicks go through the windows' native windows, as the system delivers
 // them, unless a row says otherwise.
 
-#include "U_Jishu.h"
-#include "U_Main.h"
-#include "U_Toroku.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
+#include "windows/U_Toroku.h"
 #include "support/program.h"
 #include "support/pupil.h"
 

@@ -1,8 +1,8 @@
 // The three windows joined: the routing of 自習 by the identity file, 登録 on
 // to the self-study window, 終了 back, and whole visits as a pupil makes them.
-#include "U_Jishu.h"
-#include "U_Main.h"
-#include "U_Toroku.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
+#include "windows/U_Toroku.h"
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"

@@ -2,8 +2,8 @@
 // server the program would use does not exist. Start-up says so for each
 // window that opens its sounds, and the drill and the test go on silently,
 // each sound that would play being reported.
-#include "U_Jishu.h"
-#include "U_Main.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
 #include "platform/real_services.h"
 #include "support/program.h"
 #include "support/pupil.h"

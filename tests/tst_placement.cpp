@@ -1,8 +1,8 @@
 // Where the windows first appear, and how wide the boxes are for their captions.
 
-#include "U_Jishu.h"
-#include "U_Main.h"
-#include "U_Toroku.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
+#include "windows/U_Toroku.h"
 #include "platform/real_services.h"
 #include "support/program.h"
 

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
 #include <QShortcutEvent>
 
 void installFontSubstitutions()
@@ -251,4 +252,88 @@ void setControlEnabled(QWidget *control, bool enabled)
             focused->clearFocus();
     }
     control->setEnabled(enabled);
+}
+
+// ---- ListBox ----------------------------------------------------------------
+
+namespace {
+
+// Draws the items with their text 2 px further left than Qt's item margin,
+// about where a plain list box puts it, so that "1000000" fits the list.
+class ListBoxItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted = option;
+        shifted.rect.adjust(-2, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+};
+
+} // namespace
+
+ListBox::ListBox(const QStringList &items, QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    // The longest item, "1000000", only just fits: never replace its end with "...".
+    setTextElideMode(Qt::ElideNone);
+    setItemDelegate(new ListBoxItemDelegate(this));
+    for (const QString &text : items) {
+        auto *item = new QListWidgetItem(text, this);
+        item->setSizeHint(QSize(0, 23));
+    }
+}
+
+void ListBox::keyPressEvent(QKeyEvent *e)
+{
+    const int before = currentRow();
+    QListWidget::keyPressEvent(e);
+    if (currentRow() != before)
+        emit picked();
+}
+
+void ListBox::mousePressEvent(QMouseEvent *e)
+{
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
+    m_rowAtPress = currentRow();
+    QListWidget::mousePressEvent(e);
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(e);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (!isPrimaryButtonEvent(e)) {
+        e->accept();
+        return;
+    }
+    const int rowAtPress = m_rowAtPress;
+    m_rowAtPress = -1;
+    QListWidget::mouseReleaseEvent(e);
+    // A click on an item is a pick even when it was already selected.
+    if (currentRow() != rowAtPress || itemAt(e->position().toPoint()))
+        emit picked();
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    const auto flags = QListWidget::selectionCommand(index, event);
+    if (flags.testFlag(QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
 }

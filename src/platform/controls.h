@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -103,3 +104,29 @@ void focusControl(QWidget *control);
 // Disabling the focused control leaves its window without a focused control
 // (Qt would move the focus on by itself, so the focus is cleared first).
 void setControlEnabled(QWidget *control, bool enabled);
+
+// A multiplier list. picked() reports a selection made by the pupil with the
+// mouse or the keyboard, never one the program makes with setItemIndex().
+class ListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    ListBox(const QStringList &items, QWidget *parent);
+    int itemIndex() const { return currentRow(); }
+    void setItemIndex(int index) { setCurrentRow(index); }
+
+signals:
+    void picked();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    // Only the primary button picks: Qt's list would select with any button.
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    // An item stays selected: Ctrl+click does not leave the list empty.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
+
+private:
+    int m_rowAtPress = -1;
+};

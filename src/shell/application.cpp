@@ -1,8 +1,8 @@
 #include "shell/application.h"
 
-#include "U_Jishu.h"
-#include "U_Main.h"
-#include "U_Toroku.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
+#include "windows/U_Toroku.h"
 #include "platform/guard.h"
 
 Application::Application(Services &services) : m_services(services) {}

@@ -1,6 +1,6 @@
 #include "support/pdf.h"
 
-#include "checknumber.h"
+#include "logic/checknumber.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "support/program.h"
 
-#include "U_Jishu.h"
-#include "U_Main.h"
-#include "U_Toroku.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
+#include "windows/U_Toroku.h"
 
 StartedProgram::StartedProgram(const std::optional<QByteArray> &data,
                                const std::function<void(TestServices &)> &beforeStart)

@@ -1,7 +1,7 @@
 #include "support/pupil.h"
 
-#include "U_Jishu.h"
-#include "bank.h"
+#include "windows/U_Jishu.h"
+#include "logic/bank.h"
 #include "platform/controls.h"
 #include "support/fakes.h"
 

@@ -2,8 +2,8 @@
 // path, driven through the real windows), how fast it starts and how much
 // memory it takes against a minimal Qt Widgets + Multimedia program, and how
 // much CPU it uses while idle. Run it through ./bench.sh.
-#include "U_Jishu.h"
-#include "U_Main.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
 #include "platform/error.h"
 #include "platform/real_services.h"
 #include "platform/soundcue.h"

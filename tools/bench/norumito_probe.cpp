@@ -1,6 +1,6 @@
 // The program itself, started exactly as main() starts it, reporting when its
 // main window is first painted.
-#include "U_Main.h"
+#include "windows/U_Main.h"
 #include "probe_common.h"
 #include "shell/application.h"
 #include "shell/program.h"

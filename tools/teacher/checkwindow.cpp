@@ -1,9 +1,9 @@
 #include "checkwindow.h"
 
-#include "bank.h"
+#include "logic/bank.h"
 #include "checktable.h"
 #include "daysheet.h"
-#include "identity.h"
+#include "logic/identity.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "daysheet.h"
 
-#include "bank.h"
+#include "logic/bank.h"
 #include "checktable.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "bank.h"
+#include "logic/bank.h"
 
 #include "platform/error.h"
 

@@ -1,9 +1,9 @@
-#include "U_Jishu.h"
+#include "windows/U_Jishu.h"
 
-#include "U_Main.h"
-#include "bank.h"
-#include "checknumber.h"
-#include "identity.h"
+#include "windows/U_Main.h"
+#include "logic/bank.h"
+#include "logic/checknumber.h"
+#include "logic/identity.h"
 #include "platform/guard.h"
 #include "shell/application.h"
 
@@ -61,142 +61,6 @@ qint32 labelValue(const QLabel *label)
 }
 
 } // namespace
-
-// ---- Test plain functions ---------------------------------------------------
-
-int testLength(int category)
-{
-    switch (category) {
-    case 0:
-    case 1:
-        return 14;
-    case 2:
-        return 20;
-    case 3:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-void drawOrder(OrderList &junban, int category, int length, std::mt19937 &random)
-{
-    // The rejection draw below would never end if the category had fewer
-    // non-empty entries than positions to fill.
-    int available = 0;
-    for (int entry = 1; entry <= bank::entryCount; ++entry)
-        if (bank::isNonEmpty(category, entry))
-            ++available;
-    if (length > available)
-        raiseRangeError();
-
-    std::uniform_int_distribution<int> draw(0, bank::entryCount - 1);
-    for (int i = 1; i <= length; ++i) {
-        for (;;) {
-            const qint32 r = draw(random) + 1;
-            junban[i] = r;
-            bool rejected = !bank::isNonEmpty(category, r);
-            for (int j = 1; j < i && !rejected; ++j)
-                rejected = junban[j] == r;
-            if (!rejected)
-                break;
-        }
-    }
-}
-
-void requeue(OrderList &junban, int ichi, int length)
-{
-    const qint32 missed = junban[ichi];
-    // The missed prompt goes three places on, or to the last place.
-    const int target = ichi < checkedSub(length, 3) ? checkedAdd(ichi, 3) : length;
-    for (int p = ichi; p < target; ++p)
-        junban[p] = junban[checkedAdd(p, 1)];
-    junban[target] = missed;
-}
-
-// ---- ListBox ----------------------------------------------------------------
-
-namespace {
-
-// Draws the items with their text 2 px further left than Qt's item margin,
-// about where a plain list box puts it, so that "1000000" fits the list.
-class ListBoxItemDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem shifted = option;
-        shifted.rect.adjust(-2, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, shifted, index);
-    }
-};
-
-} // namespace
-
-ListBox::ListBox(const QStringList &items, QWidget *parent) : QListWidget(parent)
-{
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSortingEnabled(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setUniformItemSizes(true);
-    // The longest item, "1000000", only just fits: never replace its end with "...".
-    setTextElideMode(Qt::ElideNone);
-    setItemDelegate(new ListBoxItemDelegate(this));
-    for (const QString &text : items) {
-        auto *item = new QListWidgetItem(text, this);
-        item->setSizeHint(QSize(0, 23));
-    }
-}
-
-void ListBox::keyPressEvent(QKeyEvent *e)
-{
-    const int before = currentRow();
-    QListWidget::keyPressEvent(e);
-    if (currentRow() != before)
-        emit picked();
-}
-
-void ListBox::mousePressEvent(QMouseEvent *e)
-{
-    if (!isPrimaryButtonEvent(e)) {
-        e->accept();
-        return;
-    }
-    m_rowAtPress = currentRow();
-    QListWidget::mousePressEvent(e);
-}
-
-void ListBox::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    if (!isPrimaryButtonEvent(e)) {
-        e->accept();
-        return;
-    }
-    QListWidget::mouseDoubleClickEvent(e);
-}
-
-void ListBox::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (!isPrimaryButtonEvent(e)) {
-        e->accept();
-        return;
-    }
-    const int rowAtPress = m_rowAtPress;
-    m_rowAtPress = -1;
-    QListWidget::mouseReleaseEvent(e);
-    // A click on an item is a pick even when it was already selected.
-    if (currentRow() != rowAtPress || itemAt(e->position().toPoint()))
-        emit picked();
-}
-
-QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
-{
-    const auto flags = QListWidget::selectionCommand(index, event);
-    if (flags.testFlag(QItemSelectionModel::Deselect))
-        return QItemSelectionModel::NoUpdate;
-    return flags;
-}
 
 // ---- The window -------------------------------------------------------------
 

@@ -10,8 +10,8 @@
 // closed; 1 message does not match; 2 wrong arguments, a sheet that cannot be
 // written or no display for the window.
 
-#include "bank.h"
-#include "checknumber.h"
+#include "logic/bank.h"
+#include "logic/checknumber.h"
 #include "checktable.h"
 #include "checkwindow.h"
 #include "daysheet.h"

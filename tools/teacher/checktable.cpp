@@ -1,7 +1,7 @@
 #include "checktable.h"
 
-#include "checknumber.h"
-#include "identity.h"
+#include "logic/checknumber.h"
+#include "logic/identity.h"
 
 QString studentRowHead(int studentNumber)
 {

@@ -5,6 +5,7 @@
 #include "platform/form.h"
 #include "platform/soundcue.h"
 #include "platform/timer.h"
+#include "logic/selfstudy.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -14,48 +15,6 @@
 #include <random>
 
 class Application;
-
-// The order list of a test: position i (1 to the test length) holds the entry
-// number asked i-th.
-using OrderList = RangedArray<qint32, 0, 1000>;
-
-// Test length of a category: as many prompts as it has non-empty entries.
-int testLength(int category);
-
-// Draws a random order of the category's non-empty entries into positions
-// 1..length: each position draws 1..20 until the entry is non-empty and not
-// already in the order.
-void drawOrder(OrderList &junban, int category, int length, std::mt19937 &random);
-
-// Puts the missed entry at `ichi` back three places, or last when fewer than
-// three follow; the entries in between each move one place forward.
-void requeue(OrderList &junban, int ichi, int length);
-
-// A multiplier list. picked() reports a selection made by the pupil with the
-// mouse or the keyboard, never one the program makes with setItemIndex().
-class ListBox : public QListWidget
-{
-    Q_OBJECT
-public:
-    ListBox(const QStringList &items, QWidget *parent);
-    int itemIndex() const { return currentRow(); }
-    void setItemIndex(int index) { setCurrentRow(index); }
-
-signals:
-    void picked();
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    // Only the primary button picks: Qt's list would select with any button.
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseDoubleClickEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    // An item stays selected: Ctrl+click does not leave the list empty.
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override;
-
-private:
-    int m_rowAtPress = -1;
-};
 
 // The self-study window and its test.
 class TF_Jishu : public Form

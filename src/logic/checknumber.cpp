@@ -1,4 +1,4 @@
-#include "checknumber.h"
+#include "logic/checknumber.h"
 
 int checkNumber(int day, int studentNumber, int category)
 {

@@ -1,8 +1,8 @@
-#include "U_Toroku.h"
+#include "windows/U_Toroku.h"
 
-#include "U_Jishu.h"
-#include "U_Main.h"
-#include "identity.h"
+#include "windows/U_Jishu.h"
+#include "windows/U_Main.h"
+#include "logic/identity.h"
 #include "platform/guard.h"
 #include "shell/application.h"
 
