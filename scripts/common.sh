@@ -12,9 +12,11 @@ NORUMITO_PACKAGE_PACKAGES=(dpkg-dev file)
 # reads the teacher's printed sheet back from its PDF (pdfinfo, pdftotext),
 # builds the accessibility test against the headers of Qt's platform layer,
 # checks the installed files with Debian's own validators, starts the installed
-# program on a virtual display, and builds and checks the package.
+# program on a virtual display with a session bus of its own
+# (dbus-run-session), and builds and checks the package.
 NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev
                         desktop-file-utils appstream groff-base xvfb xauth xdotool lintian
+                        dbus-daemon
                         "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
 # Installs the packages in "$@" that are not installed yet. As root it runs

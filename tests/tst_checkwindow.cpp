@@ -54,8 +54,10 @@ struct Fixture
         window = std::make_unique<CheckWindow>([this] { return services.clock.today(); }, output);
         window->show();
         QApplication::setActiveWindow(window.get());
+        // Every test reads focus and keys from the active window: one that
+        // never became active would be checked in a state it is not in.
         if (!QTest::qWaitForWindowActive(window.get()))
-            qWarning("the check window did not become active");
+            qFatal("the check window did not become active");
     }
 
     template<typename T> T *child(const char *name) const

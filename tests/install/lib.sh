@@ -6,10 +6,32 @@ NORUMITO_FAILURES=0
 
 pass() { echo "PASS: $*"; NORUMITO_PASSES=$((NORUMITO_PASSES + 1)); }
 fail() { echo "FAIL: $*"; NORUMITO_FAILURES=$((NORUMITO_FAILURES + 1)); }
+# Runs COMMAND and passes or fails DESCRIPTION by its status. The whole
+# condition must be the one command: in `check "…" A && B` the shell runs B
+# outside check, so a false B would still print PASS. Two conditions are two
+# checks; chained_checks below finds any that slipped in.
 check() { # check DESCRIPTION COMMAND...
     local what=$1
     shift
     if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# Prints every check in FILES whose command line goes on past the check with
+# &&, ||, | or ; (quoted text and continuation lines taken into account).
+chained_checks() { # FILES...
+    python3 - "$@" <<'PY'
+import re, sys
+for path in sys.argv[1:]:
+    text = open(path, encoding="utf-8").read().replace("\\\n", " ")
+    for number, line in enumerate(text.split("\n"), 1):
+        if not re.match(r"\s*check\s", line):
+            continue
+        bare = re.sub(r"'[^']*'|\"(\\.|[^\"\\])*\"", "''", line)
+        bare = re.sub(r"<\([^()]*\)", "''", bare)  # a process substitution is one argument
+        bare = re.sub(r"\s#.*$", "", bare)
+        if re.search(r"&&|\|\||\||;", bare):
+            print(f"{path}: {line.strip()}")
+PY
 }
 
 # The closing line for the test log, and the exit status.
@@ -83,8 +105,12 @@ TOROKU_TITLE='登録'
 # Starts the program (the words of COMMAND, with the environment the caller
 # set) in the background, its standard error in $ERR; sets PROGRAM_PID. A
 # program that hangs is ended after two minutes.
+# Each run gets a session bus of its own, as a desktop login has: without one
+# the program's start depends on what the machine has installed (libdbus,
+# asked to find a bus that is not there, may start one through dbus-x11 or
+# give up), and the test would pass on one machine and fail on the next.
 start_program() { # COMMAND...
-    timeout 120 "$@" 2>"$ERR" &
+    timeout 120 dbus-run-session -- "$@" 2>"$ERR" &
     PROGRAM_PID=$!
 }
 

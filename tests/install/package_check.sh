@@ -112,7 +112,8 @@ apt_check() {
         [ -e "/$f" ] && { echo "left behind: /$f"; left=1; }
     done <"$here/expected_files.txt"
     check "removing leaves no installed file behind" [ "$left" = 0 ]
-    check "removing leaves no folder of its own behind" [ ! -e /usr/share/norumito ] && [ ! -e /usr/share/doc/norumito ]
+    check "removing leaves no /usr/share/norumito behind" [ ! -e /usr/share/norumito ]
+    check "removing leaves no /usr/share/doc/norumito behind" [ ! -e /usr/share/doc/norumito ]
     check "removing leaves the pupils' folders alone" [ "$(cat "$work/pupil1/.local/share/norumito/Data.txt")" = A ]
 }
 

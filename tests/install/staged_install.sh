@@ -18,6 +18,12 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
+# ---- the checks themselves ---------------------------------------------------
+
+chained=$(chained_checks "$here"/*.sh)
+check "every check's condition is inside the check" [ -z "$chained" ]
+[ -n "$chained" ] && echo "$chained"
+
 # ---- the files -------------------------------------------------------------
 
 stage=$work/stage
@@ -31,7 +37,9 @@ else
 fi
 check "the staged install holds exactly the files of the layout" \
     diff -u "$here/expected_files.txt" <(installed_files "$stage")
-check "the programs are executable" [ -x "$stage/usr/bin/norumito" ] && [ -x "$stage/usr/bin/norumito-check" ]
+for program in norumito norumito-check; do
+    check "$program is executable" [ -x "$stage/usr/bin/$program" ]
+done
 
 check_desktop_entry "$stage" org.norumito.Norumito.desktop "ノルミト変換" "norumito --user-folder"
 check_desktop_entry "$stage" org.norumito.Norumito.Check.desktop "ノルミト変換 確認表（先生用）" "norumito-check --window"
@@ -41,12 +49,12 @@ check "the metainfo validates" appstreamcli validate --no-net "$metainfo"
 check "metainfo: id matches the desktop entry" grep -q '<id>org.norumito.Norumito</id>' "$metainfo"
 check "metainfo: launches the installed desktop entry" \
     grep -q '<launchable type="desktop-id">org.norumito.Norumito.desktop</launchable>' "$metainfo"
-check "metainfo: Japanese and English name" \
-    grep -q '<name>ノルミト変換</name>' "$metainfo" && grep -q '<name xml:lang="en">' "$metainfo"
-check "metainfo: Japanese and English summary" \
-    grep -q '<summary>[A-Za-z]' "$metainfo" && grep -q '<summary xml:lang="ja">' "$metainfo"
-check "metainfo: Japanese and English description" \
-    grep -q '<p xml:lang="ja">' "$metainfo" && grep -Pzq '<description>\s*<p>\s*[A-Za-z]' "$metainfo"
+check "metainfo: Japanese name" grep -q '<name>ノルミト変換</name>' "$metainfo"
+check "metainfo: English name" grep -q '<name xml:lang="en">' "$metainfo"
+check "metainfo: English summary" grep -q '<summary>[A-Za-z]' "$metainfo"
+check "metainfo: Japanese summary" grep -q '<summary xml:lang="ja">' "$metainfo"
+check "metainfo: Japanese description" grep -q '<p xml:lang="ja">' "$metainfo"
+check "metainfo: English description" grep -Pzq '<description>\s*<p>\s*[A-Za-z]' "$metainfo"
 check "metainfo: content rating" grep -q '<content_rating type="oars-1.1"' "$metainfo"
 check "metainfo: no screenshot" bash -c '! grep -q screenshot "$1"' _ "$metainfo"
 
@@ -66,8 +74,8 @@ done
 # Any prefix: the sounds go beside the program, where it looks for them.
 other=$work/other
 DESTDIR=$other cmake --install "$build" --prefix /opt/norumito >/dev/null 2>&1
-check "another prefix: program and sounds under it" \
-    [ -x "$other/opt/norumito/bin/norumito" ] && [ -f "$other/opt/norumito/share/norumito/MP0.wav" ]
+check "another prefix: the program under it" [ -x "$other/opt/norumito/bin/norumito" ]
+check "another prefix: the sounds under it" [ -f "$other/opt/norumito/share/norumito/MP0.wav" ]
 
 # ---- the staged program ----------------------------------------------------
 

@@ -179,6 +179,11 @@ void row(const char *what, double median, double max, const char *target, bool o
 
 int main(int argc, char **argv)
 {
+    // The bench and its probes stand for programs in a desktop session, which
+    // has a runtime folder; without one Qt warns at every start.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QApplication qapp(argc, argv);
     const QString binDir = QCoreApplication::applicationDirPath();
     const QString soundDir = QStringLiteral(NORUMITO_SOUND_DIR);

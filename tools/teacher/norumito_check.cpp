@@ -195,6 +195,7 @@ int sheetForms(int &argc, char **argv, QStringList args)
             err().flush();
             return exitUsage;
         }
+        const RuntimeDirWarningFilter quiet;
         QGuiApplication app(argc, argv);
         if (!writeDaySheetPdf(file, day, &error)) {
             err() << "norumito-check: " << error << "\n";
