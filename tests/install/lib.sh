@@ -114,11 +114,33 @@ start_program() { # COMMAND...
     PROGRAM_PID=$!
 }
 
+# Whether window WINDOW is on screen.
+window_visible() { # WINDOW
+    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"
+}
+
+# Presses KEY in window WINDOW until the window has gone, as a person presses
+# again when nothing happened: a key that reaches the window before it has
+# the keyboard focus (a slow machine) is lost, and a box that has just opened
+# ignores keys for the double-click interval. Gives up after 30 seconds.
+press_until_gone() { # WINDOW KEY
+    local i j
+    sleep 0.6
+    for i in $(seq 1 30); do
+        xdotool windowfocus --sync "$1" key --clearmodifiers "$2" 2>/dev/null
+        for j in $(seq 1 10); do
+            window_visible "$1" || return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
 # Closes the main window with Alt+C and sets STATUS to the program's exit
 # status (when the window never came up, the program is ended).
 close_main() { # WINDOW
     if [ -n "$1" ]; then
-        xdotool windowfocus --sync "$1" key --clearmodifiers alt+c
+        press_until_gone "$1" alt+c
     else
         kill "$PROGRAM_PID" 2>/dev/null || true
     fi
@@ -205,7 +227,7 @@ program_scenarios() { # WORK COMMAND...
     box=$(wait_window "$BOX_TITLE")
     check "unwritable folder: an error box at start" [ -n "$box" ]
     check "unwritable folder: the box names the folder" grep -qF "$work/afile/norumito" "$ERR"
-    [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return
+    [ -n "$box" ] && press_until_gone "$box" Return
     main=$(wait_window "$MAIN_TITLE")
     check "unwritable folder: the main window comes up after the box" [ -n "$main" ]
     close_main "$main"

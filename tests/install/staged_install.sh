@@ -92,7 +92,7 @@ printf 'Z' >"$work/classroom/Data.txt"
 PROGRAM_PID=$(cat "$work/pid")
 main=$(wait_window "$MAIN_TITLE")
 check "no option: the main window comes up" [ -n "$main" ]
-[ -n "$main" ] && xdotool windowfocus --sync "$main" key --clearmodifiers alt+c
+[ -n "$main" ] && press_until_gone "$main" alt+c
 # The program is a child of the subshell; wait for it through its pid.
 timeout 60 tail --pid="$PROGRAM_PID" -f /dev/null
 check "no option: no error box" [ -z "$(error_lines "$ERR")" ]
