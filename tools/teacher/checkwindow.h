@@ -41,7 +41,8 @@ class SheetOutput
 {
 public:
     virtual ~SheetOutput() = default;
-    // The file to save the sheet to; empty when the teacher cancels.
+    // The file to save the sheet to, as confirmed (an existing file only when
+    // the teacher agreed to replace it); empty when the teacher cancels.
     virtual QString askPdfFileName(QWidget *parent, const QString &suggestedName) = 0;
     // Opens the print dialog and prints the sheet of `date` on OK. Gives false
     // when the teacher cancels or printing fails.
