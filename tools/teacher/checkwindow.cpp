@@ -75,13 +75,17 @@ QVariant DayTableModel::headerData(int section, Qt::Orientation orientation, int
     return studentRowHead(section + 1);
 }
 
+SystemSheetOutput::SystemSheetOutput(const QString &folder) : m_folder(folder.isEmpty() ? QDir::homePath() : folder)
+{
+}
+
 QString SystemSheetOutput::askPdfFileName(QWidget *parent, const QString &suggestedName)
 {
     // Qt's own dialog adds ".pdf" to a name typed without an extension before
     // it asks whether to replace an existing file, so the question is about
     // the very file that will be written. Dialogs of the desktop differ in
     // this, so they are not used.
-    QFileDialog dialog(parent, QStringLiteral("PDF保存"), QDir::homePath(), QStringLiteral("PDF (*.pdf)"));
+    QFileDialog dialog(parent, QStringLiteral("PDF保存"), m_folder, QStringLiteral("PDF (*.pdf)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -242,7 +242,9 @@ bool writeDaySheetPdf(const QString &fileName, const QDate &date, QString *error
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     const bool painted = paintPdf(file, date);
-    // Read before commit(), which may clear it while throwing the temporary file away.
+    // The last bytes are written out here rather than in commit(), which
+    // would report a failure without its reason.
+    file.flush();
     const QString writeError = file.error() == QFileDevice::NoError ? QString() : file.errorString();
     if (!painted || !writeError.isEmpty()) {
         file.cancelWriting();
