@@ -665,7 +665,8 @@ void TstCheckWindow::saveDialog()
         QVERIFY2(status.isEmpty(), qPrintable(status));
         return;
     }
-    QVERIFY2(status.startsWith(QStringLiteral("PDFを保存しました")) && status.contains(written), qPrintable(status));
+    QVERIFY2(status.startsWith(QStringLiteral("PDFを保存しました")) && status.contains(written),
+             qPrintable(status));
     const QString faults = daySheetFaults(dir.filePath(written), QDate(2026, 12, 15));
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
     // Every other file is untouched and no other file appeared.

@@ -150,7 +150,8 @@ QStringList folderSnapshot(const QString &folder)
         } else if (S_ISFIFO(status.st_mode)) {
             line += QStringLiteral(" pipe");
         } else if (S_ISDIR(status.st_mode)) {
-            line += QStringLiteral(" folder of %1").arg(QDir(dir.filePath(name)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u','));
+            const QStringList inside = QDir(dir.filePath(name)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            line += QStringLiteral(" folder of %1").arg(inside.join(u','));
         } else {
             QFile file(dir.filePath(name));
             const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
