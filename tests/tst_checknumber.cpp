@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 class TstCheckNumber : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ private slots:
     void toolPdf_data();
     void toolPdf();
     void toolPdfToday();
+    void toolPdfKeepsTarget_data();
+    void toolPdfKeepsTarget();
     void toolSheetArguments_data();
     void toolSheetArguments();
 };
@@ -201,17 +205,9 @@ void TstCheckNumber::toolPdf()
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains(file), qPrintable(r.out));
 
-    const PdfFacts pdf = readPdf(file);
-    QCOMPARE(pdf.pages, 1);
-    QVERIFY2(pdf.pageSize.startsWith(QStringLiteral("595")) && pdf.pageSize.contains(QStringLiteral("(A4)")),
-             qPrintable(pdf.pageSize));
-    QVERIFY(pdf.text.contains(QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day())));
-    for (const QString &category : {QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"),
-                                    QStringLiteral("水の重さ")})
-        QVERIFY2(pdf.text.contains(category), qPrintable(category));
-
-    const QList<QStringList> rows = sheetRows(pdf.text);
-    QCOMPARE(rows, expectedSheetRows(date));
+    const QString faults = daySheetFaults(file, date);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const QList<QStringList> rows = sheetRows(readPdf(file).text);
 
     // The same 100 messages, in the same order, as the printed table.
     const Run table = runTool({date.toString(Qt::ISODate)});
@@ -238,13 +234,52 @@ void TstCheckNumber::toolPdfToday()
     const Run r = runTool({QStringLiteral("--pdf"), file}, noDisplay());
     const QDate after = QDate::currentDate();
     QCOMPARE(r.status, 0);
-    const PdfFacts pdf = readPdf(file);
-    QCOMPARE(pdf.pages, 1);
-    const QList<QStringList> rows = sheetRows(pdf.text);
-    QVERIFY2(rows == expectedSheetRows(before) || rows == expectedSheetRows(after), qPrintable(pdf.text));
-    const QString today = QStringLiteral("%1年%2月%3日").arg(before.year()).arg(before.month()).arg(before.day());
-    const QString tomorrow = QStringLiteral("%1年%2月%3日").arg(after.year()).arg(after.month()).arg(after.day());
-    QVERIFY(pdf.text.contains(today) || pdf.text.contains(tomorrow));
+    const QString faults = daySheetFaults(file, before);
+    QVERIFY2(faults.isEmpty() || daySheetFaults(file, after).isEmpty(), qPrintable(faults));
+}
+
+void TstCheckNumber::toolPdfKeepsTarget_data()
+{
+    QTest::addColumn<QString>("target"); // a kind that makeSheetTarget() makes
+    QTest::addColumn<bool>("diskFull");  // writes stop short, as on a full disk
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("device node that refuses writes") << "full device" << false << "No space left on device";
+    QTest::newRow("link to such a node") << "full link" << false << "No space left on device";
+    QTest::newRow("earlier sheet, disk full") << "sheet" << true << "File too large";
+    QTest::newRow("link to an earlier sheet, disk full") << "sheet link" << true << "File too large";
+    QTest::newRow("new name, disk full") << "new" << true << "File too large";
+    QTest::newRow("named pipe nothing reads") << "pipe" << false << "nothing reads from";
+    QTest::newRow("folder") << "folder" << false << "it is a folder";
+}
+
+// A sheet that cannot be written ends with status 2 and one line saying why,
+// and leaves the folder exactly as it was: no file, device, pipe or link lost
+// or replaced, no half-written file left behind. Nothing waits for a reader.
+void TstCheckNumber::toolPdfKeepsTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString skip;
+    const QString file = makeSheetTarget(dir.path(), target, &skip);
+    if (file.isEmpty())
+        QSKIP(qPrintable(skip));
+    const QStringList before = folderSnapshot(dir.path());
+
+    Run r;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (diskFull)
+            limit.emplace(4096);
+        r = runTool({QStringLiteral("2026-12-15"), QStringLiteral("--pdf"), file}, noDisplay());
+    }
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.startsWith(QStringLiteral("norumito-check: cannot write %1: ").arg(file)), qPrintable(r.err));
+    QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+    QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(folderSnapshot(dir.path()), before);
 }
 
 void TstCheckNumber::toolSheetArguments_data()

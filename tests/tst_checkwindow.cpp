@@ -10,15 +10,19 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -146,6 +150,11 @@ private slots:
     void fitsAnySize();
     void savePdf_data();
     void savePdf();
+    void savePdfFailureKeepsSheet();
+    void sheetWriter_data();
+    void sheetWriter();
+    void saveDialog_data();
+    void saveDialog();
     void print_data();
     void print();
     void sheetOnAPrinter();
@@ -462,41 +471,216 @@ void TstCheckWindow::fitsAnySize()
 void TstCheckWindow::savePdf_data()
 {
     QTest::addColumn<QString>("answer"); // relative to a temporary folder; "" = cancel
-    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("file");   // the file then written; "" = none
     QTest::addColumn<QString>("status");
-    QTest::newRow("saved") << QStringLiteral("sheet.pdf") << true << QStringLiteral("PDFを保存しました");
-    QTest::newRow("name typed without .pdf") << QStringLiteral("sheet") << true << QStringLiteral("PDFを保存しました");
-    QTest::newRow("cancelled") << QString() << false << QString();
-    QTest::newRow("folder missing") << QStringLiteral("missing/sheet.pdf") << false
+    QTest::newRow("saved") << QStringLiteral("sheet.pdf") << QStringLiteral("sheet.pdf")
+                           << QStringLiteral("PDFを保存しました");
+    // The dialog adds the extension before it asks; the window adds nothing to what it confirmed.
+    QTest::newRow("name confirmed without .pdf") << QStringLiteral("sheet") << QStringLiteral("sheet")
+                                                 << QStringLiteral("PDFを保存しました");
+    QTest::newRow("cancelled") << QString() << QString() << QString();
+    QTest::newRow("folder missing") << QStringLiteral("missing/sheet.pdf") << QString()
                                     << QStringLiteral("PDFを保存できませんでした");
 }
 
 void TstCheckWindow::savePdf()
 {
     QFETCH(QString, answer);
-    QFETCH(bool, written);
+    QFETCH(QString, file);
     QFETCH(QString, status);
 
     QTemporaryDir dir;
     Fixture f;
     f.window->setDate(QDate(2026, 12, 15));
-    const QString file = answer.isEmpty() ? QString() : dir.filePath(answer);
-    f.output.fileName = file;
+    f.output.fileName = answer.isEmpty() ? QString() : dir.filePath(answer);
     QTest::mouseClick(f.child<QPushButton>("BtnPdf"), Qt::LeftButton);
 
     QCOMPARE(f.output.suggested, QStringList{QStringLiteral("確認表_2026-12-15.pdf")});
     QVERIFY2(f.status().startsWith(status), qPrintable(f.status()));
-    QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("sheet.pdf"))), written);
-    if (!written)
+    if (file.isEmpty()) {
+        QVERIFY(QDir(dir.path()).isEmpty());
         return;
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("sheet.pdf")});
-    const PdfFacts pdf = readPdf(dir.filePath(QStringLiteral("sheet.pdf")));
-    QCOMPARE(pdf.pages, 1);
-    QVERIFY2(pdf.pageSize.contains(QStringLiteral("(A4)")) && pdf.pageSize.startsWith(QStringLiteral("595")),
-             qPrintable(pdf.pageSize));
-    QVERIFY(pdf.text.contains(QStringLiteral("2026年12月15日")));
-    QCOMPARE(sheetRows(pdf.text), expectedSheetRows(QDate(2026, 12, 15)));
-    QVERIFY(f.status().contains(QStringLiteral("sheet.pdf")));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
+    const QString faults = daySheetFaults(dir.filePath(file), QDate(2026, 12, 15));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    QVERIFY(f.status().contains(file));
+}
+
+// PDF保存… where the disk is full: the window says so and the earlier sheet stays.
+void TstCheckWindow::savePdfFailureKeepsSheet()
+{
+    QTemporaryDir dir;
+    QString skip;
+    const QString file = makeSheetTarget(dir.path(), QStringLiteral("sheet"), &skip);
+    QVERIFY2(!file.isEmpty(), qPrintable(skip));
+    const QStringList before = folderSnapshot(dir.path());
+    Fixture f;
+    f.output.fileName = file;
+    {
+        const FileSizeLimit diskFull(4096);
+        QTest::mouseClick(f.child<QPushButton>("BtnPdf"), Qt::LeftButton);
+    }
+    QVERIFY2(f.status().startsWith(QStringLiteral("PDFを保存できませんでした")), qPrintable(f.status()));
+    QVERIFY2(f.status().contains(QStringLiteral("File too large")), qPrintable(f.status()));
+    QCOMPARE(folderSnapshot(dir.path()), before);
+}
+
+void TstCheckWindow::sheetWriter_data()
+{
+    QTest::addColumn<QString>("target"); // a kind that makeSheetTarget() makes
+    QTest::addColumn<QString>("sheetAt"); // the file that then holds the sheet; "" = none to read
+    QTest::newRow("new file") << "new" << "sheet.pdf";
+    QTest::newRow("earlier sheet replaced") << "sheet" << "sheet.pdf";
+    QTest::newRow("link kept, the file it points to replaced") << "sheet link" << "old.pdf";
+    QTest::newRow("device node taking every write") << "null device" << "";
+}
+
+// A sheet that is written replaces only the file's contents: a link stays a
+// link, a device stays a device, and nothing else appears in the folder.
+void TstCheckWindow::sheetWriter()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, sheetAt);
+    QTemporaryDir dir;
+    QString skip;
+    const QString file = makeSheetTarget(dir.path(), target, &skip);
+    if (file.isEmpty())
+        QSKIP(qPrintable(skip));
+    const QStringList before = folderSnapshot(dir.path());
+
+    QString error;
+    QVERIFY2(writeDaySheetPdf(file, QDate(2026, 12, 15), &error), qPrintable(error));
+
+    const QStringList after = folderSnapshot(dir.path());
+    QStringList names;
+    for (const QString &line : after)
+        names << line.section(QLatin1Char(' '), 0, 0);
+    QStringList expectedNames;
+    for (const QString &line : before)
+        expectedNames << line.section(QLatin1Char(' '), 0, 0);
+    if (!expectedNames.contains(sheetAt) && !sheetAt.isEmpty())
+        expectedNames << sheetAt;
+    expectedNames.sort();
+    QCOMPARE(names, expectedNames);
+    // Links and devices are the very same as before.
+    for (const QString &line : before) {
+        if (!line.contains(QStringLiteral(" file of ")))
+            QVERIFY2(after.contains(line), qPrintable(line));
+    }
+    if (!sheetAt.isEmpty()) {
+        const QString faults = daySheetFaults(dir.filePath(sheetAt), QDate(2026, 12, 15));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    }
+}
+
+void TstCheckWindow::saveDialog_data()
+{
+    QTest::addColumn<QStringList>("existing"); // files in the folder before, each an earlier sheet
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");  // the answer to "replace it?": QMessageBox::Yes or No
+    QTest::addColumn<QString>("asked"); // the name the question is about; "" = no question
+    QTest::addColumn<QString>("written"); // "" = nothing written
+
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    QTest::newRow("new name without .pdf") << QStringList{} << "sheet" << yes << "" << "sheet.pdf";
+    QTest::newRow("existing name with .pdf, replaced")
+        << QStringList{"sheet.pdf"} << "sheet.pdf" << yes << "sheet.pdf" << "sheet.pdf";
+    QTest::newRow("name whose .pdf exists, replaced")
+        << QStringList{"sheet.pdf"} << "sheet" << yes << "sheet.pdf" << "sheet.pdf";
+    QTest::newRow("name whose .pdf exists, kept") << QStringList{"sheet.pdf"} << "sheet" << no << "sheet.pdf" << "";
+    QTest::newRow("existing name without extension, .pdf new")
+        << QStringList{"sheet"} << "sheet" << yes << "" << "sheet.pdf";
+}
+
+// The save dialog the program really shows: the name it asks about is the
+// name then written, and No leaves the earlier file as it was.
+void TstCheckWindow::saveDialog()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(QString, written);
+
+    // Qt's file dialog keeps its last folder in the settings: not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    for (const QString &name : existing) {
+        QFile old(dir.filePath(name));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("an earlier sheet") > 0);
+    }
+    const QStringList before = folderSnapshot(dir.path());
+
+    SystemSheetOutput output(dir.path());
+    CheckWindow window([] { return QDate(2026, 12, 15); }, output);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The teacher's part, played inside the dialogs' own event loops.
+    QObject script;
+    QString suggestion;
+    QString question;
+    bool dialogShown = false;
+    QTimer::singleShot(0, &script, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialogShown = true;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        suggestion = name->text();
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, typed);
+        QTimer::singleShot(0, &script, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            question = box->text();
+            QTest::mouseClick(box->button(QMessageBox::StandardButton(answer)), Qt::LeftButton);
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        // After No the dialog stays open for another name; the teacher gives up.
+        if (dialog->isVisible())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("BtnPdf")), Qt::LeftButton);
+    const QString status = window.findChild<QLabel *>(QStringLiteral("LblStatus"))->text();
+
+    QVERIFY(dialogShown);
+    QCOMPARE(suggestion, QStringLiteral("確認表_2026-12-15.pdf"));
+    if (asked.isEmpty())
+        QVERIFY2(question.isEmpty(), qPrintable(question));
+    else
+        QVERIFY2(question.contains(asked), qPrintable(question));
+
+    const QStringList after = folderSnapshot(dir.path());
+    if (written.isEmpty()) {
+        QCOMPARE(after, before);
+        QVERIFY2(status.isEmpty(), qPrintable(status));
+        return;
+    }
+    QVERIFY2(status.startsWith(QStringLiteral("PDFを保存しました")) && status.contains(written),
+             qPrintable(status));
+    const QString faults = daySheetFaults(dir.filePath(written), QDate(2026, 12, 15));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    // Every other file is untouched and no other file appeared.
+    QStringList others;
+    for (const QString &line : after) {
+        if (line.section(QLatin1Char(' '), 0, 0) != written)
+            others << line;
+    }
+    QStringList kept;
+    for (const QString &line : before) {
+        if (line.section(QLatin1Char(' '), 0, 0) != written)
+            kept << line;
+    }
+    QCOMPARE(others, kept);
 }
 
 void TstCheckWindow::print_data()
@@ -530,10 +714,8 @@ void TstCheckWindow::sheetOnAPrinter()
     printer.setOutputFileName(file);
     setUpDaySheetPage(printer);
     QVERIFY(printDaySheet(printer, QDate(2024, 2, 29)));
-    const PdfFacts pdf = readPdf(file);
-    QCOMPARE(pdf.pages, 1);
-    QVERIFY(pdf.text.contains(QStringLiteral("2024年2月29日")));
-    QCOMPARE(sheetRows(pdf.text), expectedSheetRows(QDate(2024, 2, 29)));
+    const QString faults = daySheetFaults(file, QDate(2024, 2, 29));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
 QTEST_MAIN(TstCheckWindow)

@@ -9,7 +9,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,10 +75,25 @@ QVariant DayTableModel::headerData(int section, Qt::Orientation orientation, int
     return studentRowHead(section + 1);
 }
 
+SystemSheetOutput::SystemSheetOutput(const QString &folder) : m_folder(folder.isEmpty() ? QDir::homePath() : folder)
+{
+}
+
 QString SystemSheetOutput::askPdfFileName(QWidget *parent, const QString &suggestedName)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("PDF保存"), QDir::home().filePath(suggestedName),
-                                        QStringLiteral("PDF (*.pdf)"));
+    // Qt's own dialog adds ".pdf" to a name typed without an extension before
+    // it asks whether to replace an existing file, so the question is about
+    // the very file that will be written. Dialogs of the desktop differ in
+    // this, so they are not used.
+    QFileDialog dialog(parent, QStringLiteral("PDF保存"), m_folder, QStringLiteral("PDF (*.pdf)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 bool SystemSheetOutput::print(QWidget *parent, const QDate &date)
@@ -358,12 +372,11 @@ void CheckWindow::printSheet()
 void CheckWindow::savePdf()
 {
     const QDate date = m_model.date();
-    QString fileName = m_output.askPdfFileName(this, daySheetFileName(date));
+    // The dialog gives the name it confirmed, ".pdf" already added: that name
+    // and no other is written.
+    const QString fileName = m_output.askPdfFileName(this, daySheetFileName(date));
     if (fileName.isEmpty())
         return;
-    // A name typed without an extension still gives a file that opens as a PDF.
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".pdf");
     QString error;
     if (writeDaySheetPdf(fileName, date, &error))
         m_status->setText(QStringLiteral("PDFを保存しました：%1").arg(QDir::toNativeSeparators(fileName)));

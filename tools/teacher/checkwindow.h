@@ -41,7 +41,8 @@ class SheetOutput
 {
 public:
     virtual ~SheetOutput() = default;
-    // The file to save the sheet to; empty when the teacher cancels.
+    // The file to save the sheet to, as confirmed (an existing file only when
+    // the teacher agreed to replace it); empty when the teacher cancels.
     virtual QString askPdfFileName(QWidget *parent, const QString &suggestedName) = 0;
     // Opens the print dialog and prints the sheet of `date` on OK. Gives false
     // when the teacher cancels or printing fails.
@@ -51,12 +52,17 @@ public:
 // Prints the sheet of `date` on a printer already set up; false when it fails.
 bool printDaySheet(QPrinter &printer, const QDate &date);
 
-// The system's own file dialog and print dialog.
+// Qt's file dialog and the system's print dialog. The file dialog opens in
+// `folder`, by default the user's home folder.
 class SystemSheetOutput : public SheetOutput
 {
 public:
+    explicit SystemSheetOutput(const QString &folder = {});
     QString askPdfFileName(QWidget *parent, const QString &suggestedName) override;
     bool print(QWidget *parent, const QDate &date) override;
+
+private:
+    QString m_folder;
 };
 
 // The teacher's check window: a date, the day's table, a check of one typed

@@ -12,6 +12,14 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -144,39 +152,107 @@ void paintDaySheet(QPainter &painter, const QDate &date)
     painter.restore();
 }
 
-bool writeDaySheetPdf(const QString &fileName, const QDate &date, QString *error)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(QFileInfo(fileName).absoluteFilePath(), file.errorString());
-        return false;
-    }
-    return writeDaySheetPdf(file, date, error);
-}
+namespace {
 
-bool writeDaySheetPdf(QFile &file, const QDate &date, QString *error)
+// Draws the sheet as a PDF into a device already open for writing.
+bool paintPdf(QIODevice &device, const QDate &date)
 {
-    const QString fileName = file.fileName();
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&device);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("norumito-check"));
     writer.setTitle(QStringLiteral("完了メッセージ確認表 %1").arg(japaneseDate(date)));
     setUpDaySheetPage(writer);
     QPainter painter;
-    bool written = painter.begin(&writer);
-    if (written) {
-        paintDaySheet(painter, date);
-        written = painter.end();
+    if (!painter.begin(&writer))
+        return false;
+    paintDaySheet(painter, date);
+    return painter.end();
+}
+
+// Opens a device or a named pipe for writing as it is: nothing created, nothing
+// emptied. A pipe that nothing reads from is refused at once instead of
+// holding the program until a reader comes.
+bool openInPlace(QFile &file, const QString &fileName, QString *reason)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        struct stat status;
+        const bool pipe = ::stat(path.constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+        *reason = pipe && openError == ENXIO ? QStringLiteral("a named pipe that nothing reads from")
+                                              : qt_error_string(openError);
+        return false;
     }
-    file.close();
-    written = written && file.error() == QFileDevice::NoError;
-    if (!written) {
+    // Only the opening must not wait; once a reader is there, writing waits for it as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
+} // namespace
+
+bool writeDaySheetPdf(const QString &fileName, const QDate &date, QString *error)
+{
+    const auto fail = [&](const QString &reason) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(QFileInfo(fileName).absoluteFilePath(), file.errorString());
-        file.remove();
+            *error = QStringLiteral("cannot write %1: %2").arg(QFileInfo(fileName).absoluteFilePath(), reason);
+        return false;
+    };
+    const QString unmade = QStringLiteral("the PDF could not be made");
+
+    // QFileInfo follows a symbolic link: this is what the name leads to.
+    const QFileInfo target(fileName);
+    if (target.isDir())
+        return fail(QStringLiteral("it is a folder"));
+
+    if (target.exists() && !target.isFile()) {
+        // A device or a pipe: renaming a finished file onto it would destroy
+        // it, so the sheet goes straight into it.
+        QFile file;
+        QString reason;
+        if (!openInPlace(file, fileName, &reason))
+            return fail(reason);
+        const bool painted = paintPdf(file, date);
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            return fail(file.errorString());
+        return painted || fail(unmade);
     }
-    return written;
+
+    // A regular file, or none yet: written under a temporary name in the same
+    // folder and renamed over the target only when complete. QSaveFile writes
+    // beside the file a link points to and keeps the link itself.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const bool painted = paintPdf(file, date);
+    // The last bytes are written out here rather than in commit(), which
+    // would report a failure without its reason.
+    file.flush();
+    const QString writeError = file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    if (!painted || !writeError.isEmpty()) {
+        file.cancelWriting();
+        return fail(writeError.isEmpty() ? unmade : writeError);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 QString daySheetFileName(const QDate &date)

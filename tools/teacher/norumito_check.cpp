@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -188,16 +187,10 @@ int sheetForms(int &argc, char **argv, QStringList args)
 #endif
         const QDate day = date.value_or(QDate::currentDate());
         QString error;
-        // A file that cannot be written is said before anything else starts.
-        QFile file(pdfFile);
-        if (!file.open(QIODevice::WriteOnly)) {
-            err() << "norumito-check: cannot write " << pdfFile << ": " << file.errorString() << "\n";
-            err().flush();
-            return exitUsage;
-        }
         const RuntimeDirWarningFilter quiet;
         QGuiApplication app(argc, argv);
-        if (!writeDaySheetPdf(file, day, &error)) {
+        // A failed write leaves whatever was at that name as it was.
+        if (!writeDaySheetPdf(pdfFile, day, &error)) {
             err() << "norumito-check: " << error << "\n";
             err().flush();
             return exitUsage;
