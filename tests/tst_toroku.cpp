@@ -4,6 +4,7 @@
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"
+#include "support/pupil.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -71,7 +72,7 @@ void TstToroku::layout()
 void TstToroku::registerWithoutScrolling()
 {
     Fixture f;
-    QTest::mouseClick(f.w().Btn1, Qt::LeftButton);
+    pupil::registerLetter(f.w());
     QCOMPARE(f.data(), QByteArray("A")); // exactly one byte
     QVERIFY(f.w().isHidden());
     QVERIFY(f.app.F_Jishu->isVisible());
@@ -102,7 +103,7 @@ void TstToroku::keysPickLetter()
         QTest::keyClick(f.w().SB1, Qt::Key_Left);
     QCOMPARE(f.w().ST1->text(), letter);
     QCOMPARE(f.data(), QByteArray("Z")); // choosing writes nothing
-    QTest::mouseClick(f.w().Btn1, Qt::LeftButton);
+    pupil::registerLetter(f.w());
     QCOMPARE(f.data(), letter.toLatin1());
 }
 
@@ -141,7 +142,7 @@ void TstToroku::failedWriteKeepsWindow()
     f.fx.removeFile(QStringLiteral("Data.txt"));
     QVERIFY(QDir(f.fx.path(QString())).mkpath(QStringLiteral("Data.txt/keep")));
     QTest::keyClick(f.w().SB1, Qt::Key_Right);
-    QTest::mouseClick(f.w().Btn1, Qt::LeftButton);
+    pupil::registerLetter(f.w());
     QCOMPARE(f.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました.")});
     QVERIFY(f.w().isVisible());
     QVERIFY(f.app.F_Jishu->isHidden());
@@ -172,7 +173,7 @@ void TstToroku::secondShowingKeepsLetter()
     f.show();
     QCOMPARE(f.w().ST1->text(), QStringLiteral("M"));
     QCOMPARE(f.w().SB1->value(), 13);
-    QTest::mouseClick(f.w().Btn1, Qt::LeftButton);
+    pupil::registerLetter(f.w());
     QCOMPARE(f.data(), QByteArray("M"));
 }
 
