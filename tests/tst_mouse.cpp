@@ -164,14 +164,14 @@ void TstMouse::keyboardRightAfterShowing()
     QApplication::setActiveWindow(&p.main());
     // Space presses the focused 自習 at once.
     p.main().BtnJishu->setFocus();
-    QTest::keyClick(p.main().windowHandle(), Qt::Key_Space);
+    pupil::key(&p.main(), Qt::Key_Space);
     QVERIFY(p.jishu().isVisible());
     QVERIFY(!p.main().isVisible());
     p.pause();
     pupil::clickOnScreen(&p.jishu(), pupil::screenPoint(p.jishu().BtnClose));
     QVERIFY(p.main().isVisible());
     QApplication::setActiveWindow(&p.main());
-    QTest::keyClick(p.main().windowHandle(), Qt::Key_C, Qt::AltModifier);
+    pupil::key(&p.main(), Qt::Key_C, Qt::AltModifier);
     QCOMPARE(p.fx.exitStatus, std::optional<int>(0));
 }
 

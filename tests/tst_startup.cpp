@@ -89,8 +89,7 @@ void TstStartup::closingTheMainWindowEndsTheProgram()
     TF_Main *main = app.F_Main.get();
     QVERIFY(QTest::qWaitForWindowActive(main));
     auto *ST1 = main->findChild<QLabel *>(QStringLiteral("ST1"));
-    auto *BitBtn1 = main->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
-    QVERIFY(ST1 && BitBtn1);
+    QVERIFY(ST1);
     if (midDrill) {
         pupil::reset(*main);
         pupil::next(*main);
@@ -101,9 +100,9 @@ void TstStartup::closingTheMainWindowEndsTheProgram()
     const auto beeps = fx.audio.beeps();
 
     if (how == QLatin1String("close button"))
-        QTest::mouseClick(BitBtn1, Qt::LeftButton);
+        pupil::close(*main);
     else if (how == QLatin1String("Alt+C"))
-        QTest::keyClick(main->windowHandle(), Qt::Key_C, Qt::AltModifier);
+        pupil::key(main, Qt::Key_C, Qt::AltModifier);
     else
         main->close(); // what the close box and Alt+F4 send
 

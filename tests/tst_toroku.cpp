@@ -113,11 +113,11 @@ void TstToroku::arrowButtonsStepByOne()
     QScrollBar *sb = f.w().SB1;
     const QPoint rightArrow(sb->width() - 3, sb->height() / 2);
     const QPoint leftArrow(3, sb->height() / 2);
-    QTest::mouseClick(sb, Qt::LeftButton, {}, rightArrow);
-    QTest::mouseClick(sb, Qt::LeftButton, {}, rightArrow);
-    QTest::mouseClick(sb, Qt::LeftButton, {}, rightArrow);
+    pupil::click(sb, rightArrow, Qt::LeftButton);
+    pupil::click(sb, rightArrow, Qt::LeftButton);
+    pupil::click(sb, rightArrow, Qt::LeftButton);
     QCOMPARE(f.w().ST1->text(), QStringLiteral("D"));
-    QTest::mouseClick(sb, Qt::LeftButton, {}, leftArrow);
+    pupil::click(sb, leftArrow, Qt::LeftButton);
     QCOMPARE(f.w().ST1->text(), QStringLiteral("C"));
 }
 
@@ -125,12 +125,11 @@ void TstToroku::wholeRegistrationFromKeyboard()
 {
     Fixture f;
     // Keys go to the window and reach whichever control has the focus.
-    QWindow *window = f.w().windowHandle();
-    QTest::keyClick(window, Qt::Key_Right);
-    QTest::keyClick(window, Qt::Key_Right);
-    QTest::keyClick(window, Qt::Key_Tab);
+    pupil::key(&f.w(), Qt::Key_Right);
+    pupil::key(&f.w(), Qt::Key_Right);
+    pupil::key(&f.w(), Qt::Key_Tab);
     QCOMPARE(f.w().focusWidget(), f.w().Btn1);
-    QTest::keyClick(window, Qt::Key_Space);
+    pupil::key(&f.w(), Qt::Key_Space);
     QCOMPARE(f.data(), QByteArray("C"));
     QVERIFY(f.app.F_Jishu->isVisible());
 }
