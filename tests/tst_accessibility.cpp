@@ -118,25 +118,17 @@ QStringList treeFaults(QWidget *window)
     return faults;
 }
 
-// The program over fake services, with the steps these tests take in it.
+// The program over fake services, with the one walk these tests share.
 struct Program : StartedProgram
 {
     explicit Program(const QByteArray &data = "C") : StartedProgram(data) {}
 
-    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
-
     // The self-study window shown (from the main window's 自習) and the first prompt open.
     void startTest()
     {
-        click(main().BtnJishu);
-        click(jishu().BtnReset);
-        click(jishu().BtnNext);
-    }
-    // Picks the multipliers of the open prompt, right or wrong, and judges.
-    void answer(bool correct)
-    {
-        pickAnswer(jishu(), correct);
-        click(jishu().BtnHantei);
+        pupil::selfStudy(main());
+        pupil::reset(jishu());
+        pupil::next(jishu());
     }
 };
 
@@ -226,27 +218,27 @@ void TstAccessibility::windowTrees()
     case Scene::MainAtStart:
         break;
     case Scene::MainDuringDrill:
-        p.click(m.BtnReset);
-        p.click(m.BtnNext);
-        p.click(m.BtnNext);
+        pupil::reset(m);
+        pupil::next(m);
+        pupil::next(m);
         QVERIFY(!m.ST1->text().isEmpty());
         break;
     case Scene::MainAfterTimeUp:
-        p.click(m.BtnReset);
-        p.click(m.BtnNext);
+        pupil::reset(m);
+        pupil::next(m);
         p.fx.clock.advance(10000);
         QCOMPARE(m.ST1->text(), QStringLiteral("TIME UP"));
         QVERIFY(!m.ST3->text().isEmpty());
         break;
     case Scene::MainAfterClear:
         m.UD1->setValue(10);
-        p.click(m.BtnReset);
+        pupil::reset(m);
         for (int i = 0; i < 11; ++i)
-            p.click(m.BtnNext);
+            pupil::next(m);
         QCOMPARE(m.ST1->text(), QStringLiteral("CLEAR!"));
         break;
     case Scene::JishuShown:
-        p.click(m.BtnJishu);
+        pupil::selfStudy(m);
         window = &p.jishu();
         break;
     case Scene::JishuPromptOpen:
@@ -256,13 +248,13 @@ void TstAccessibility::windowTrees()
         break;
     case Scene::JishuAfterRightAnswer:
         p.startTest();
-        p.answer(true);
+        pupil::answer(p.jishu(), true);
         QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○"));
         window = &p.jishu();
         break;
     case Scene::JishuAfterWrongAnswer:
         p.startTest();
-        p.answer(false);
+        pupil::answer(p.jishu(), false);
         QCOMPARE(p.jishu().ST2->text(), QStringLiteral("×"));
         window = &p.jishu();
         break;
@@ -273,20 +265,19 @@ void TstAccessibility::windowTrees()
         window = &p.jishu();
         break;
     case Scene::TorokuShown:
-        p.click(m.BtnJishu);
+        pupil::selfStudy(m);
         window = &p.toroku();
         break;
     case Scene::TorokuScrolled:
-        p.click(m.BtnJishu);
-        QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
-        QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+        pupil::selfStudy(m);
+        pupil::moveLetter(p.toroku(), 2);
         QCOMPARE(p.toroku().ST1->text(), QStringLiteral("C"));
         window = &p.toroku();
         break;
     case Scene::JishuAfterRegistration:
-        p.click(m.BtnJishu);
-        QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
-        p.click(p.toroku().Btn1);
+        pupil::selfStudy(m);
+        pupil::moveLetter(p.toroku(), 1);
+        pupil::registerLetter(p.toroku());
         QCOMPARE(p.jishu().ST2->text(), QStringLiteral("B"));
         window = &p.jishu();
         break;
@@ -302,10 +293,10 @@ void TstAccessibility::statisticsReadAsShown()
 {
     Program p;
     p.startTest();
-    p.answer(true);
-    p.click(p.jishu().BtnNext);
+    pupil::answer(p.jishu(), true);
+    pupil::next(p.jishu());
     p.fx.clock.advance(3000);
-    p.answer(false);
+    pupil::answer(p.jishu(), false);
     TF_Jishu &w = p.jishu();
     // 2 judged, 1 right, 1 wrong, 50 %, 4 s left, 3 s in all.
     const QStringList shown{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
@@ -352,20 +343,20 @@ void TstAccessibility::progressBarsExposeValueAndMaximum()
     Program p;
     TF_Main &m = p.main();
     m.UD1->setValue(30);
-    p.click(m.BtnReset);
-    p.click(m.BtnNext);
-    p.click(m.BtnNext);
+    pupil::reset(m);
+    pupil::next(m);
+    pupil::next(m);
     QAccessibleValueInterface *drill = ifaceOf(m.PB1)->valueInterface();
     QVERIFY(drill);
     QCOMPARE(drill->currentValue().toInt(), 2);
     QCOMPARE(drill->maximumValue().toInt(), 30);
     QVERIFY(!nameOf(m.PB1).isEmpty());
 
-    p.click(m.BtnJishu);
-    p.click(p.jishu().RG1->button(2)); // 体積: 20 prompts
-    p.click(p.jishu().BtnReset);
-    p.click(p.jishu().BtnNext);
-    p.answer(true);
+    pupil::selfStudy(m);
+    pupil::chooseCategory(p.jishu(), 2); // 体積: 20 prompts
+    pupil::reset(p.jishu());
+    pupil::next(p.jishu());
+    pupil::answer(p.jishu(), true);
     QAccessibleValueInterface *test = ifaceOf(p.jishu().PB1)->valueInterface();
     QVERIFY(test);
     QCOMPARE(test->currentValue().toInt(), 1);
@@ -441,38 +432,38 @@ void TstAccessibility::changesAreReported()
     QList<QObject *> values;      // each must report a value change
     QList<QObject *> selections;  // each must report a new selection
     auto prepareTest = [&] {
-        p.click(m.BtnJishu);
-        p.click(j.BtnReset);
+        pupil::selfStudy(m);
+        pupil::reset(j);
     };
     switch (change) {
     case Change::DrillPrompt:
-        p.click(m.BtnReset);
+        pupil::reset(m);
         updates.clear();
-        p.click(m.BtnNext);
+        pupil::next(m);
         texts = {m.ST1};
         values = {m.PB1};
         break;
     case Change::DrillLength:
         updates.clear();
-        QTest::keyClick(m.UD1, Qt::Key_Right);
+        pupil::changeLength(m, 1);
         QCOMPARE(m.ST2->text(), QStringLiteral("21"));
         texts = {m.ST2};
         values = {m.UD1};
         break;
     case Change::DrillTimeUp:
-        p.click(m.BtnReset);
-        p.click(m.BtnNext);
+        pupil::reset(m);
+        pupil::next(m);
         updates.clear();
         p.fx.clock.advance(10000);
         QCOMPARE(m.ST1->text(), QStringLiteral("TIME UP"));
         texts = {m.ST1, m.ST3};
         break;
     case Change::DrillReset:
-        p.click(m.BtnReset);
-        p.click(m.BtnNext);
+        pupil::reset(m);
+        pupil::next(m);
         p.fx.clock.advance(10000);
         updates.clear();
-        p.click(m.BtnReset);
+        pupil::reset(m);
         QVERIFY(m.ST1->text().isEmpty());
         texts = {m.ST1, m.ST3};
         values = {m.PB1};
@@ -480,20 +471,20 @@ void TstAccessibility::changesAreReported()
     case Change::TestPrompt:
         prepareTest();
         updates.clear();
-        p.click(j.BtnNext);
+        pupil::next(j);
         texts = {j.ST1, j.LblNokoriJikan};
         break;
     case Change::TestJudgement:
         prepareTest();
-        p.click(j.BtnNext);
+        pupil::next(j);
         updates.clear();
-        p.answer(true);
+        pupil::answer(p.jishu(), true);
         texts = {j.ST2, j.ST3, j.LblMondaisu, j.LblSeikai, j.LblSeikairitu};
         values = {j.PB1};
         break;
     case Change::TestCountdown:
         prepareTest();
-        p.click(j.BtnNext);
+        pupil::next(j);
         updates.clear();
         p.fx.clock.advance(1000);
         QCOMPARE(j.LblNokoriJikan->text(), QStringLiteral("6"));
@@ -501,7 +492,7 @@ void TstAccessibility::changesAreReported()
         break;
     case Change::TestTimeUp:
         prepareTest();
-        p.click(j.BtnNext);
+        pupil::next(j);
         p.fx.clock.advance(6000);
         updates.clear();
         p.fx.clock.advance(1000);
@@ -510,22 +501,22 @@ void TstAccessibility::changesAreReported()
         break;
     case Change::TestNextClearsAnswer:
         prepareTest();
-        p.click(j.BtnNext);
-        p.answer(true);
+        pupil::next(j);
+        pupil::answer(p.jishu(), true);
         // The list the answer was picked in goes back to "1".
         QVERIFY(j.LB1->itemIndex() != 0 || j.LB2->itemIndex() != 0);
         selections = {j.LB1->itemIndex() != 0 ? j.LB1 : j.LB2};
         updates.clear();
-        p.click(j.BtnNext);
+        pupil::next(j);
         QVERIFY(j.ST2->text().isEmpty());
         QVERIFY(j.ST3->text().isEmpty());
         QCOMPARE(j.LB1->itemIndex() + j.LB2->itemIndex(), 0);
         texts = {j.ST1, j.ST2, j.ST3};
         break;
     case Change::Registration:
-        p.click(m.BtnJishu);
+        pupil::selfStudy(m);
         updates.clear();
-        QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+        pupil::moveLetter(p.toroku(), 1);
         QCOMPARE(p.toroku().ST1->text(), QStringLiteral("B"));
         texts = {p.toroku().ST1};
         values = {p.toroku().SB1};

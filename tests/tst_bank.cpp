@@ -1,19 +1,26 @@
 #include "logic/bank.h"
 #include "platform/error.h"
+#include "logic/selfstudy.h"
 #include "support/raised.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
-// The question bank read through its lookups, checked against the printed
-// tables of the drill sheets.
+// The question bank tested by what must hold of it: every answer is made of
+// the multipliers its indexes name, the counts are the test lengths, the
+// pairs mirror each other; the few entries that depart from the notation are
+// written out, with a few ordinary rows.
 class TstBank : public QObject
 {
     Q_OBJECT
 private slots:
-    void nonEmptyEntries_data();
-    void nonEmptyEntries();
+    void answersAreMadeOfTheirMultipliers_data();
+    void answersAreMadeOfTheirMultipliers();
+    void literalEntries_data();
+    void literalEntries();
     void emptyEntries_data();
     void emptyEntries();
     void countsAndLengths_data();
@@ -28,15 +35,99 @@ private slots:
 
 namespace {
 
-void entry(int category, int number, const char *prompt, const char *answer, int left, int right)
+// The entries whose texts depart from the notation "from>to" and
+// "<left>from=<right>to", each with the way it departs.
+enum Oddity { None, SpaceAfterSigns, LowerCaseMl, KLl };
+
+Oddity oddityOf(int category, int number)
 {
-    QTest::addRow("category %d entry %d", category, number)
-        << category << number << QByteArray(prompt) << QByteArray(answer) << left << right;
+    if (category == 2 && (number == 19 || number == 20))
+        return SpaceAfterSigns;
+    if (category == 2 && number == 13)
+        return LowerCaseMl;
+    if (category == 3 && number == 11)
+        return KLl;
+    return None;
+}
+
+struct Parts
+{
+    QString from, to;
+};
+
+// The units of a prompt, "from>to" (a space may follow ">").
+std::optional<Parts> promptUnits(const QString &prompt)
+{
+    static const QRegularExpression re(QStringLiteral("^([^>]+)> ?([^>]+)$"));
+    const QRegularExpressionMatch m = re.match(prompt);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Parts{m.captured(1), m.captured(2)};
+}
+
+struct AnswerParts
+{
+    QString left, from, right, to;
+};
+
+// The parts of an answer, "<left>from=<right>to" (a space may follow "=").
+std::optional<AnswerParts> answerParts(const QString &answer)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+)([^=\\d][^=]*)= ?(\\d+)([^=]+)$"));
+    const QRegularExpressionMatch m = re.match(answer);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return AnswerParts{m.captured(1), m.captured(2), m.captured(3), m.captured(4)};
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
 }
 
 } // namespace
 
-void TstBank::nonEmptyEntries_data()
+void TstBank::answersAreMadeOfTheirMultipliers_data()
+{
+    QTest::addColumn<int>("category");
+    for (int c = 0; c < bank::categoryCount; ++c)
+        QTest::addRow("category %d", c) << c;
+}
+
+// Every non-empty entry: the answer's two numbers are the multiplier-list
+// items its indexes name, and the answer converts between the prompt's units,
+// but where an entry is known to depart from the notation.
+void TstBank::answersAreMadeOfTheirMultipliers()
+{
+    QFETCH(int, category);
+    int checked = 0;
+    for (int n = 1; n <= bank::entryCount; ++n) {
+        if (!bank::isNonEmpty(category, n))
+            continue;
+        ++checked;
+        const QString prompt = bank::Mondai(category, n);
+        const QString answer = bank::Kaitou(category, n);
+        const QByteArray where = QByteArray::number(n) + ": " + prompt.toLatin1() + " / " + answer.toLatin1();
+        QVERIFY2(isAscii(prompt) && isAscii(answer), where);
+        const auto units = promptUnits(prompt);
+        const auto parts = answerParts(answer);
+        QVERIFY2(units && parts, where);
+        QVERIFY2(parts->left == bank::multipliers().at(bank::SeikaiLB1(category, n)), where);
+        QVERIFY2(parts->right == bank::multipliers().at(bank::SeikaiLB2(category, n)), where);
+        // One side of every conversion is "1".
+        QVERIFY2(parts->left == QLatin1String("1") || parts->right == QLatin1String("1"), where);
+
+        const Oddity oddity = oddityOf(category, n);
+        // A space after ">" goes with a space after "=", nowhere else.
+        QCOMPARE(prompt.contains(QLatin1String("> ")), oddity == SpaceAfterSigns);
+        QCOMPARE(answer.contains(QLatin1String("= ")), oddity == SpaceAfterSigns);
+        QVERIFY2((parts->from == units->from) == (oddity != LowerCaseMl), where);
+        QVERIFY2((parts->to == units->to) == (oddity != KLl), where);
+    }
+    QCOMPARE(checked, testLength(category));
+}
+
+void TstBank::literalEntries_data()
 {
     QTest::addColumn<int>("category");
     QTest::addColumn<int>("number");
@@ -44,74 +135,30 @@ void TstBank::nonEmptyEntries_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("right");
-    entry(0, 1, "t>kg", "1t=1000kg", 0, 3);
-    entry(0, 2, "kg>g ", "1kg=1000g ", 0, 3);
-    entry(0, 3, "g>mg", "1g=1000mg", 0, 3);
-    entry(0, 4, "km>m ", "1km=1000m ", 0, 3);
-    entry(0, 5, "m>cm", "1m=100cm", 0, 2);
-    entry(0, 6, "cm>mm", "1cm=10mm", 0, 1);
-    entry(0, 7, "g>mg", "1g=1000mg", 0, 3);
-    entry(0, 11, "kg>t", "1000kg=1t", 3, 0);
-    entry(0, 12, "g>kg", "1000g=1kg", 3, 0);
-    entry(0, 13, "mg>g", "1000mg=1g", 3, 0);
-    entry(0, 14, "m>km", "1000m=1km", 3, 0);
-    entry(0, 15, "cm>m", "100cm=1m", 2, 0);
-    entry(0, 16, "mm>cm", "10mm=1cm", 1, 0);
-    entry(0, 17, "mg>g", "1000mg=1g", 3, 0);
-    entry(1, 1, "km2>ha", "1km2=100ha", 0, 2);
-    entry(1, 2, "ha>a", "1ha=100a", 0, 2);
-    entry(1, 3, "a>m2", "1a=100m2", 0, 2);
-    entry(1, 4, "m2>cm2", "1m2=10000cm2", 0, 4);
-    entry(1, 5, "km2>a", "1km2=10000a", 0, 4);
-    entry(1, 6, "ha>m2", "1ha=10000m2", 0, 4);
-    entry(1, 7, "km2>m2", "1km2=1000000m2", 0, 5);
-    entry(1, 11, "ha>km2", "100ha=1km2", 2, 0);
-    entry(1, 12, "a>ha", "100a=1ha", 2, 0);
-    entry(1, 13, "m2>a", "100m2=1a", 2, 0);
-    entry(1, 14, "cm2>m2", "10000cm2=1m2", 4, 0);
-    entry(1, 15, "a>km2", "10000a=1km2", 4, 0);
-    entry(1, 16, "m2>ha", "10000m2=1ha", 4, 0);
-    entry(1, 17, "m2>km2", "1000000m2=1km2", 5, 0);
-    entry(2, 1, "kL>L", "1kL=1000L", 0, 3);
-    entry(2, 2, "L>dL", "1L=10dL", 0, 1);
-    entry(2, 3, "L>mL", "1L=1000mL", 0, 3);
-    entry(2, 4, "dL>mL", "1dL=100mL", 0, 2);
-    entry(2, 5, "m3>cm3", "1m3=1000000cm3", 0, 5);
-    entry(2, 6, "m3>L", "1m3=1000L", 0, 3);
-    entry(2, 7, "L>cm3", "1L=1000cm3", 0, 3);
-    entry(2, 8, "dL>cm3", "1dL=100cm3", 0, 2);
-    entry(2, 9, "kL>m3", "1kL=1m3", 0, 0);
-    entry(2, 10, "mL>cm3", "1mL=1cm3", 0, 0);
-    entry(2, 11, "L>kL", "1000L=1kL", 3, 0);
-    entry(2, 12, "dL>L", "10dL=1L", 1, 0);
-    entry(2, 13, "mL>L", "1000ml=1L", 3, 0);
-    entry(2, 14, "mL>dL", "100mL=1dL", 2, 0);
-    entry(2, 15, "cm3>m3", "1000000cm3=1m3", 5, 0);
-    entry(2, 16, "L>m3", "1000L=1m3", 3, 0);
-    entry(2, 17, "cm3>L", "1000cm3=1L", 3, 0);
-    entry(2, 18, "cm3>dL", "100cm3=1dL", 2, 0);
-    entry(2, 19, "m3> kL", "1m3= 1kL", 0, 0);
-    entry(2, 20, "cm3> mL", "1cm3= 1mL", 0, 0);
-    entry(3, 1, "kL>kg(L)", "1kL=1000kg(L)", 0, 3);
-    entry(3, 2, "L>g(mL)", "1L=1000g(mL)", 0, 3);
-    entry(3, 3, "dL>kg(L)", "10dL=1kg(L)", 1, 0);
-    entry(3, 4, "dL>g(mL)", "1dL=100g(mL)", 0, 2);
-    entry(3, 5, "mL>kg(L)", "1000mL=1kg(L)", 3, 0);
-    entry(3, 6, "m3>kg(L)", "1m3=1000kg(L)", 0, 3);
-    entry(3, 7, "cm3>kg(L)", "1000cm3=1kg(L)", 3, 0);
-    entry(3, 8, "L>t(kL)", "1000L=1t(kL)", 3, 0);
-    entry(3, 11, "kg(L)>kLl", "1000kg(L)=1kL", 3, 0);
-    entry(3, 12, "g(mL)>L", "1000g(mL)=1L", 3, 0);
-    entry(3, 13, "kg(L)>dL", "1kg(L)=10dL", 0, 1);
-    entry(3, 14, "g(mL)>dL", "100g(mL)=1dL", 2, 0);
-    entry(3, 15, "kg(L)>mL", "1kg(L)=1000mL", 0, 3);
-    entry(3, 16, "kg(L)>m3", "1000kg(L)=1m3", 3, 0);
-    entry(3, 17, "kg(L)>cm3", "1kg(L)=1000cm3", 0, 3);
-    entry(3, 18, "t(kL)>L", "1t(kL)=1000L", 0, 3);
+    auto entry = [](const char *why, int category, int number, const char *prompt, const char *answer, int left, int right) {
+        QTest::addRow("%s (category %d entry %d)", why, category, number)
+            << category << number << QByteArray(prompt) << QByteArray(answer) << left << right;
+    };
+    // A few ordinary rows, one per category and direction.
+    entry("first", 0, 1, "t>kg", "1t=1000kg", 0, 3);
+    entry("largest multiplier", 1, 7, "km2>m2", "1km2=1000000m2", 0, 5);
+    entry("reverse", 1, 17, "m2>km2", "1000000m2=1km2", 5, 0);
+    entry("larger unit on the right", 3, 3, "dL>kg(L)", "10dL=1kg(L)", 1, 0);
+    entry("its partner", 3, 13, "kg(L)>dL", "1kg(L)=10dL", 0, 1);
+    entry("last of the longest category", 2, 18, "cm3>dL", "100cm3=1dL", 2, 0);
+    // The entries that depart from the notation or end in a space.
+    entry("trailing space", 0, 2, "kg>g ", "1kg=1000g ", 0, 3);
+    entry("trailing space", 0, 4, "km>m ", "1km=1000m ", 0, 3);
+    entry("space after the signs", 2, 19, "m3> kL", "1m3= 1kL", 0, 0);
+    entry("space after the signs", 2, 20, "cm3> mL", "1cm3= 1mL", 0, 0);
+    entry("lower-case ml", 2, 13, "mL>L", "1000ml=1L", 3, 0);
+    entry("kLl", 3, 11, "kg(L)>kLl", "1000kg(L)=1kL", 3, 0);
+    entry("both indexes 0", 2, 9, "kL>m3", "1kL=1m3", 0, 0);
+    entry("both indexes 0", 2, 10, "mL>cm3", "1mL=1cm3", 0, 0);
 }
 
 // Compared as bytes, so a lost trailing space or a changed letter case shows.
-void TstBank::nonEmptyEntries()
+void TstBank::literalEntries()
 {
     QFETCH(int, category);
     QFETCH(int, number);
@@ -119,17 +166,11 @@ void TstBank::nonEmptyEntries()
     QFETCH(QByteArray, answer);
     QFETCH(int, left);
     QFETCH(int, right);
+    QVERIFY(bank::isNonEmpty(category, number));
     QCOMPARE(bank::Mondai(category, number).toLatin1(), prompt);
     QCOMPARE(bank::Kaitou(category, number).toLatin1(), answer);
     QCOMPARE(bank::SeikaiLB1(category, number), left);
     QCOMPARE(bank::SeikaiLB2(category, number), right);
-    QVERIFY(bank::isNonEmpty(category, number));
-    // The indexes pick the very numbers the answer shows on either side of "=".
-    static const QRegularExpression sides(QStringLiteral("^(\\d+)\\D.*= ?(\\d+)\\D"));
-    const QRegularExpressionMatch m = sides.match(bank::Kaitou(category, number));
-    QVERIFY(m.hasMatch());
-    QCOMPARE(m.captured(1), bank::multipliers().at(left));
-    QCOMPARE(m.captured(2), bank::multipliers().at(right));
 }
 
 void TstBank::emptyEntries_data()
@@ -189,6 +230,8 @@ void TstBank::countsAndLengths()
         QVERIFY(bank::SeikaiLB2(category, n) >= 0 && bank::SeikaiLB2(category, n) < bank::multipliers().size());
     }
     QCOMPARE(nonEmpty, count);
+    // A self-study test asks every non-empty entry once.
+    QCOMPARE(testLength(category), nonEmpty);
     QCOMPARE(texts.size(), differentTexts);
 }
 
@@ -228,6 +271,15 @@ void TstBank::pairsAreMirrored()
         QCOMPARE(bank::isNonEmpty(category, i + 10), bank::isNonEmpty(category, i));
         QCOMPARE(bank::SeikaiLB1(category, i), bank::SeikaiLB2(category, i + 10));
         QCOMPARE(bank::SeikaiLB2(category, i), bank::SeikaiLB1(category, i + 10));
+        if (!bank::isNonEmpty(category, i))
+            continue;
+        // The units swap too (a trailing space aside), but for the "kLl" of
+        // category 3, entry 11.
+        const auto there = promptUnits(bank::Mondai(category, i));
+        const auto back = promptUnits(bank::Mondai(category, i + 10));
+        QVERIFY(there && back);
+        QCOMPARE(back->to.trimmed() == there->from.trimmed(), oddityOf(category, i + 10) != KLl);
+        QCOMPARE(back->from.trimmed(), there->to.trimmed());
     }
 }
 

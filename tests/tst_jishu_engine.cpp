@@ -86,8 +86,8 @@ void TstJishuEngine::order()
     QFETCH(QList<int>, entries);
     JishuFixture f;
     if (category != 0)
-        f.chooseCategory(category);
-    f.reset();
+        pupil::chooseCategory(*f.w, category);
+    pupil::reset(*f.w);
     QCOMPARE(f.w->PB1->maximum(), length);
     QCOMPARE(nonEmptyEntries(category), entries);
     QList<int> order = orderOf(f.w, length);
@@ -105,8 +105,8 @@ void TstJishuEngine::orderSeededFromTimeOfDay()
     auto orderAt = [](qint64 msOfDay) {
         JishuFixture f;
         f.fx.clock.startOfDayMs = msOfDay;
-        f.chooseCategory(2);
-        f.reset();
+        pupil::chooseCategory(*f.w, 2);
+        pupil::reset(*f.w);
         return orderOf(f.w, 20);
     };
     const QList<int> first = orderAt(10 * 3600 * 1000 + 123);
@@ -132,11 +132,11 @@ void TstJishuEngine::fullRunClears()
     JishuFixture f;
     TF_Jishu *w = f.w;
     if (category != 0)
-        f.chooseCategory(category);
-    f.reset();
+        pupil::chooseCategory(*f.w, category);
+    pupil::reset(*f.w);
     const int length = w->PB1->maximum();
     QStringList shown;
-    answerEveryPromptRight(*w, f.fx.clock, 1500, [&](int i) {
+    pupil::answerEveryPromptRight(*w, f.fx.clock, 1500, [&](int i) {
         shown << w->ST1->text();
         QCOMPARE(w->ST2->text(), QStringLiteral("○"));
         QCOMPARE(w->PB1->value(), i);
@@ -154,13 +154,13 @@ void TstJishuEngine::fullRunClears()
                                         QStringLiteral("100"), QStringLiteral("6"), QString::number(length)}));
 
     // The ending press.
-    JishuFixture::pick(w->LB1, 3);
+    pupil::clickItem(w->LB1, 3);
     const int beepsBefore = f.fx.audio.beeps();
     bool clearWhileOpen = false;
     f.fx.dialogs.whileNextBoxOpen([&](const Box &) {
         clearWhileOpen = w->ST1->text() == QLatin1String("CLEAR!") && w->focusWidget() == w->RG1->button(category);
     });
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(f.fx.audio.beeps(), beepsBefore + 1);
     QCOMPARE(f.fx.dialogs.messages(), QStringList{message});
     QVERIFY(clearWhileOpen);
@@ -198,9 +198,9 @@ void TstJishuEngine::dayFromCalendar()
     QLocale::setDefault(QLocale(locale));
     JishuFixture f;
     f.fx.clock.date = date;
-    f.chooseCategory(1);
-    f.reset();
-    runTestToEnd(*f.w, f.fx.clock);
+    pupil::chooseCategory(*f.w, 1);
+    pupil::reset(*f.w);
+    pupil::runTestToEnd(*f.w, f.fx.clock);
     QLocale::setDefault(before);
     QCOMPARE(f.fx.dialogs.messages(), QStringList{message});
 }
@@ -232,9 +232,9 @@ void TstJishuEngine::studentInMessage()
     w->showForm();
     QCOMPARE(w->ST2->text(), mark);
     QCOMPARE(p.fx.dialogs.countOf(Box::Input), typed.isNull() ? 0 : 1);
-    clickCategory(w->RG1, 1);
-    QTest::mouseClick(w->BtnReset, Qt::LeftButton);
-    runTestToEnd(*w, p.fx.clock);
+    pupil::chooseCategory(*w, 1);
+    pupil::reset(*w);
+    pupil::runTestToEnd(*w, p.fx.clock);
     QCOMPARE(w->ST1->text(), QStringLiteral("CLEAR!"));
     QCOMPARE(p.fx.dialogs.messages(), QStringList{message});
 }
@@ -243,10 +243,10 @@ void TstJishuEngine::countdownAndTimeUp()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
+    pupil::reset(*f.w);
     f.fx.clock.advance(500);
     const int beeps = f.fx.audio.beeps();
-    f.next();
+    pupil::next(*f.w);
     const qint64 t0 = f.fx.clock.now();
     QCOMPARE(f.fx.audio.beeps(), beeps + 1);
     const int e = f.entry();
@@ -286,32 +286,32 @@ void TstJishuEngine::totalSeconds()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     f.fx.clock.advance(3000);
-    f.answer(true);
+    pupil::answer(*f.w, true);
     QCOMPARE(w->LblNokoriJikan->text(), QStringLiteral("4"));
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("3"));
     f.fx.clock.advance(5000);
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("3"));
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(w->LblNokoriJikan->text(), QStringLiteral("7"));
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("3"));
     f.fx.clock.advance(7000); // time-up
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("10"));
     f.fx.clock.advance(10000);
-    f.next();
+    pupil::next(*f.w);
     f.fx.clock.advance(2000);
-    f.answer(false);
+    pupil::answer(*f.w, false);
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("12"));
     f.fx.clock.advance(10000);
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("12"));
     // Finish and a new showing set it back, and so does the next Reset.
-    f.click(w->BtnClose);
+    pupil::close(*w);
     w->showForm();
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("0"));
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     f.fx.clock.advance(1000);
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("1"));
 }
@@ -336,15 +336,15 @@ void TstJishuEngine::judging()
     QFETCH(QStringList, counters);
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     const int e = f.entry();
     f.fx.clock.advance(2000);
-    f.pickAnswer(correct);
+    pupil::pickAnswer(*f.w, correct);
     QCOMPARE(w->focusWidget(), correct && bank::SeikaiLB1(0, e) == 0 && bank::SeikaiLB2(0, e) == 0
                                    ? static_cast<QWidget *>(nullptr)
                                    : static_cast<QWidget *>(w->BtnHantei));
-    f.judge();
+    pupil::judge(*f.w);
     QCOMPARE(w->ST2->text(), mark);
     QCOMPARE(w->ST3->text(), bank::Kaitou(0, e));
     QCOMPARE(w->ST1->text(), bank::Mondai(0, e));
@@ -373,27 +373,27 @@ void TstJishuEngine::missesEndWithAgain()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
+    pupil::reset(*f.w);
     int prompts = 0;
-    f.next();
+    pupil::next(*f.w);
     ++prompts;
     const int missed = f.entry();
-    f.answer(false);
+    pupil::answer(*f.w, false);
     f.fx.clock.advance(10000);
     // The rate drops the fraction: 1 of 2, 2 of 3, ... 14 of 15.
     const QStringList rates = {"50", "66", "75", "80", "83", "85", "87", "88", "90", "90", "91", "92", "92", "93"};
     while (w->PB1->value() < 14) {
         QVERIFY(w->BtnNext->isEnabled());
-        f.next();
+        pupil::next(*f.w);
         ++prompts;
-        f.answer(true);
+        pupil::answer(*f.w, true);
         QCOMPARE(w->LblSeikairitu->text(), rates.at(w->PB1->value() - 1));
     }
     QCOMPARE(prompts, 15);
     QCOMPARE(w->orderAt(4), missed);
     QCOMPARE(w->LblSeikairitu->text(), QStringLiteral("93"));
     QCOMPARE(w->LblMondaisu->text(), QStringLiteral("15"));
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(w->ST1->text(), QStringLiteral("AGAIN!"));
     QCOMPARE(f.fx.dialogs.messages(), QStringList{memorise});
     QCOMPARE(w->focusWidget(), w->BtnReset);
@@ -403,10 +403,10 @@ void TstJishuEngine::missesEndWithAgain()
     QCOMPARE(w->PB1->value(), 14);
 
     // A new test starts from zero.
-    f.reset();
+    pupil::reset(*f.w);
     QCOMPARE(f.counters(), QStringList(6, QStringLiteral("0")));
-    f.next();
-    f.answer(true);
+    pupil::next(*f.w);
+    pupil::answer(*f.w, true);
     QCOMPARE(w->LblSeikairitu->text(), QStringLiteral("100"));
 }
 
@@ -452,21 +452,21 @@ void TstJishuEngine::requeueInWindow()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
+    pupil::reset(*f.w);
     for (int i = 1; i <= 4; ++i) {
-        f.next();
-        f.answer(true);
+        pupil::next(*f.w);
+        pupil::answer(*f.w, true);
     }
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(w->position(), 5);
     const QList<int> before = orderOf(w, 14);
-    f.answer(false);
+    pupil::answer(*f.w, false);
     QList<int> expected = before;
     expected.move(4, 7); // position 5 to position 8
     QCOMPARE(orderOf(w, 14), expected);
     QCOMPARE(w->position(), 4);
     f.fx.clock.advance(10000);
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(w->position(), 5);
     QCOMPARE(w->ST1->text(), bank::Mondai(0, before.at(5)));
 }
@@ -489,8 +489,8 @@ void TstJishuEngine::memorisePause()
     QFETCH(QList<qint64>, beeps);
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     qint64 missAt = 0;
     bool nextUsableWhileOpen = false;
     f.fx.dialogs.whileNextBoxOpen([&](const Box &box) {
@@ -508,7 +508,7 @@ void TstJishuEngine::memorisePause()
         f.fx.clock.advance(7000);
     } else {
         f.fx.clock.advance(1000);
-        f.answer(false);
+        pupil::answer(*f.w, false);
     }
     QCOMPARE(f.fx.dialogs.messages(), QStringList{memorise});
     const qint64 closedAt = missAt + openFor;
@@ -537,13 +537,13 @@ void TstJishuEngine::secondPauseEndDuringPrompt()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     f.timeOutWithMessageOpen(15000);
     const qint64 missAt = f.fx.clock.now() - 15000;
     QVERIFY(w->BtnNext->isEnabled());
     f.fx.clock.advanceTo(missAt + 19000);
-    f.next();
+    pupil::next(*f.w);
     const QString prompt = w->ST1->text();
     const int beeps = f.fx.audio.beeps();
     f.fx.clock.advanceTo(missAt + 25000);
@@ -553,7 +553,7 @@ void TstJishuEngine::secondPauseEndDuringPrompt()
     QCOMPARE(w->Timer2.interval(), 0);
     QCOMPARE(w->Timer1.interval(), 1000);
     QCOMPARE(w->ST1->text(), prompt);
-    f.answer(true);
+    pupil::answer(*f.w, true);
     QCOMPARE(w->ST2->text(), QStringLiteral("○"));
     QCOMPARE(w->position(), 1);
     QCOMPARE(w->PB1->value(), 1);
@@ -569,18 +569,18 @@ void TstJishuEngine::secondPauseEndAfterTestOver()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
+    pupil::reset(*f.w);
     for (int i = 1; i <= 13; ++i) {
-        f.next();
-        f.answer(true);
+        pupil::next(*f.w);
+        pupil::answer(*f.w, true);
     }
-    f.next();
+    pupil::next(*f.w);
     f.timeOutWithMessageOpen(15000); // the last prompt
     QVERIFY(w->BtnNext->isEnabled());
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(w->position(), 14);
-    f.answer(true);
-    f.next();
+    pupil::answer(*f.w, true);
+    pupil::next(*f.w);
     QCOMPARE(w->ST1->text(), QStringLiteral("AGAIN!"));
     const int beeps = f.fx.audio.beeps();
     f.fx.clock.advance(30000);
@@ -614,8 +614,8 @@ void TstJishuEngine::pauseEndsWithItsPrompt()
     QFETCH(int, beepAfterNext);
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     // The first pause ends while the first time-up's message is open;
     // closing it starts a second one.
     f.timeOutWithMessageOpen(15000);
@@ -624,14 +624,14 @@ void TstJishuEngine::pauseEndsWithItsPrompt()
 
     f.fx.clock.advance(1000);
     const qint64 nextAt = f.fx.clock.now();
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(w->Timer2.interval(), 0);
     f.fx.dialogs.whileNextBoxOpen([&](const Box &) { f.fx.clock.advance(openFor); });
     if (timeUp) {
         f.fx.clock.advance(7000);
     } else {
         f.fx.clock.advance(answerAfter);
-        f.answer(false);
+        pupil::answer(*f.w, false);
     }
     QCOMPARE(f.fx.dialogs.messages(), (QStringList{memorise, memorise}));
     QVERIFY(!w->BtnNext->isEnabled());
@@ -651,10 +651,10 @@ void TstJishuEngine::categoryChangeDuringPrompt()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     const int e = f.entry();
-    f.chooseCategory(2);
+    pupil::chooseCategory(*f.w, 2);
     QVERIFY(!w->BtnNext->isEnabled());
     QVERIFY(!w->BtnHantei->isEnabled());
     QCOMPARE(w->Timer1.interval(), 1000);
@@ -664,10 +664,10 @@ void TstJishuEngine::categoryChangeDuringPrompt()
     QCOMPARE(w->orderAt(4), e);
     f.fx.clock.advance(10000);
     QVERIFY(w->BtnNext->isEnabled());
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(w->ST1->text(), bank::Mondai(2, w->orderAt(1)));
     // Judged against the new category's multipliers; the old length stays.
-    f.answer(true);
+    pupil::answer(*f.w, true);
     QCOMPARE(w->ST2->text(), QStringLiteral("○"));
     QCOMPARE(w->PB1->maximum(), 14);
 }
@@ -693,13 +693,13 @@ void TstJishuEngine::unplayableCue()
     TF_Jishu *w = f.w;
     f.fx.audio.failPlays = !filesMissing;
     const size_t boxesAtStart = f.fx.dialogs.boxes.size();
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     const int e = f.entry();
     if (event == QLatin1String("time-up"))
         f.fx.clock.advance(7000);
     else
-        f.answer(event == QLatin1String("right"));
+        pupil::answer(*f.w, event == QLatin1String("right"));
 
     std::vector<Box> boxes(f.fx.dialogs.boxes.begin() + boxesAtStart, f.fx.dialogs.boxes.end());
     QCOMPARE(boxes.back().kind, Box::Error);
@@ -724,7 +724,7 @@ void TstJishuEngine::unplayableCue()
     f.fx.clock.advance(10000);
     QVERIFY(w->BtnNext->isEnabled());
     QCOMPARE(w->focusWidget(), w->BtnNext);
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(w->ST1->text(), bank::Mondai(0, w->orderAt(1)));
 }
 

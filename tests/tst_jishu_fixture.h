@@ -1,7 +1,7 @@
 #pragma once
 
-// The self-study window over the fake services, driven as a pupil drives it:
-// clicks on buttons, list items and category items.
+// The self-study window over the fake services, driven through the pupil
+// driver (support/pupil.h), with the few readings its tests share.
 
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
@@ -36,20 +36,6 @@ public:
     int category() const { return w->RG1->itemIndex(); }
     // The entry number of the prompt at the current position.
     int entry() const { return w->orderAt(w->position()); }
-
-    static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
-    static void pick(QListWidget *list, int row) { clickItem(list, row); }
-    void chooseCategory(int c) { clickCategory(w->RG1, c); }
-    void reset() { click(w->BtnReset); }
-    void next() { click(w->BtnNext); }
-    void judge() { click(w->BtnHantei); }
-
-    void pickAnswer(bool correct) { ::pickAnswer(*w, correct); }
-    void answer(bool correct)
-    {
-        pickAnswer(correct);
-        judge();
-    }
 
     // Lets the open prompt run out while the memorise message that follows
     // stays open `openMs` (virtual ms): past the 10 s pause, closing it starts

@@ -212,30 +212,44 @@ void TstJishuWindow::tabOrder()
 
 void TstJishuWindow::textsInsideTheirBoxes_data()
 {
+    QTest::addColumn<bool>("mainWindow"); // the drill's boxes; else the self-study window's
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("sides");
+    QTest::addColumn<int>("clearBelow"); // rows at the bottom of the box left clear
     // The widest prompt fills the prompt area from edge to edge by design;
     // only its top and bottom are checked.
-    QTest::newRow("widest prompt") << QStringLiteral("ST1") << QStringLiteral("kg(L)>cm3") << false;
-    QTest::newRow("prompt with descender") << QStringLiteral("ST1") << QStringLiteral("g>mg") << true;
-    QTest::newRow("AGAIN!") << QStringLiteral("ST1") << QStringLiteral("AGAIN!") << true;
-    QTest::newRow("widest answer") << QStringLiteral("ST3") << QStringLiteral("1km2=1000000m2") << true;
-    QTest::newRow("answer with descender") << QStringLiteral("ST3") << QStringLiteral("1kg=1000g ") << true;
-    QTest::newRow("letter") << QStringLiteral("ST2") << QStringLiteral("C") << true;
-    QTest::newRow("right mark") << QStringLiteral("ST2") << QStringLiteral("○") << true;
-    QTest::newRow("wrong mark") << QStringLiteral("ST2") << QStringLiteral("×") << true;
-    QTest::newRow("longest multiplier") << QStringLiteral("LB1") << QStringLiteral("1000000") << true;
+    QTest::newRow("widest prompt") << false << QStringLiteral("ST1") << QStringLiteral("kg(L)>cm3") << false << 1;
+    QTest::newRow("prompt with descender") << false << QStringLiteral("ST1") << QStringLiteral("g>mg") << true << 1;
+    QTest::newRow("AGAIN!") << false << QStringLiteral("ST1") << QStringLiteral("AGAIN!") << true << 1;
+    QTest::newRow("widest answer") << false << QStringLiteral("ST3") << QStringLiteral("1km2=1000000m2") << true << 1;
+    QTest::newRow("answer with descender") << false << QStringLiteral("ST3") << QStringLiteral("1kg=1000g ") << true << 1;
+    QTest::newRow("letter") << false << QStringLiteral("ST2") << QStringLiteral("C") << true << 1;
+    QTest::newRow("right mark") << false << QStringLiteral("ST2") << QStringLiteral("○") << true << 1;
+    QTest::newRow("wrong mark") << false << QStringLiteral("ST2") << QStringLiteral("×") << true << 1;
+    QTest::newRow("longest multiplier") << false << QStringLiteral("LB1") << QStringLiteral("1000000") << true << 1;
+    // The drill's boxes, with a prompt, its answer and the length as the
+    // drill shows them; their sides are not checked, and two rows stay clear
+    // below the ink.
+    QTest::newRow("drill prompt with descender") << true << QStringLiteral("ST1") << QStringLiteral("g>mg") << false << 2;
+    QTest::newRow("drill length") << true << QStringLiteral("ST2") << QStringLiteral("20") << false << 2;
+    QTest::newRow("drill answer with descender") << true << QStringLiteral("ST3") << QStringLiteral("1g=1000mg") << false << 2;
 }
 
-// What a pupil must read is drawn whole, with no edge of it cut off.
+// What a pupil must read is drawn whole, with no edge of it cut off: tall
+// glyphs and descenders included, the text starts below the top of its box
+// and ends above the bottom.
 void TstJishuWindow::textsInsideTheirBoxes()
 {
+    QFETCH(bool, mainWindow);
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(bool, sides);
+    QFETCH(int, clearBelow);
     JishuFixture f;
-    QWidget *control = f.w->findChild<QWidget *>(name);
+    QWidget *window = mainWindow ? static_cast<QWidget *>(f.app.F_Main.get()) : static_cast<QWidget *>(f.w);
+    QWidget *control = window->findChild<QWidget *>(name);
+    QVERIFY(control);
     QRect inner;
     QImage image;
     if (auto *label = qobject_cast<QLabel *>(control)) {
@@ -255,7 +269,7 @@ void TstJishuWindow::textsInsideTheirBoxes()
             if (qGray(image.pixel(x, y)) < 128)
                 ink |= QRect(x, y, 1, 1);
     QVERIFY(!ink.isEmpty());
-    QVERIFY2(ink.top() > inner.top() && ink.bottom() < inner.bottom(),
+    QVERIFY2(ink.top() > inner.top() && ink.bottom() <= inner.bottom() - clearBelow,
              qPrintable(QStringLiteral("ink rows %1..%2 in %3..%4").arg(ink.top()).arg(ink.bottom()).arg(inner.top()).arg(inner.bottom())));
     if (sides)
         QVERIFY2(ink.left() > inner.left() && ink.right() < inner.right(),
@@ -286,7 +300,7 @@ void TstJishuWindow::firstShowing()
     QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
 
     // Reset takes the letter out of the mark box.
-    f.reset();
+    pupil::reset(*f.w);
     QCOMPARE(w->ST2->text(), QString());
 }
 
@@ -322,7 +336,7 @@ void TstJishuWindow::listsExcludeEachOther()
     auto choose = [&](int n, int row) {
         QListWidget *l = list(n);
         if (!keyboard) {
-            JishuFixture::pick(l, row);
+            pupil::clickItem(l, row);
             return;
         }
         l->setFocus();
@@ -361,20 +375,20 @@ void TstJishuWindow::pickFocusesJudgeOnlyWithPromptOpen()
     QFETCH(bool, toJudge);
     JishuFixture f;
     if (state != QLatin1String("idle"))
-        f.reset();
+        pupil::reset(*f.w);
     if (state == QLatin1String("prompt") || state == QLatin1String("judged") || state == QLatin1String("pause"))
-        f.next();
+        pupil::next(*f.w);
     if (state == QLatin1String("judged"))
-        f.answer(true);
+        pupil::answer(*f.w, true);
     if (state == QLatin1String("pause"))
-        f.answer(false);
+        pupil::answer(*f.w, false);
 
     if (keyboard) {
         f.w->LB2->setFocus();
         QTest::keyClick(f.w->LB2, Qt::Key_Home);
         QTest::keyClick(f.w->LB2, Qt::Key_Down);
     } else {
-        JishuFixture::pick(f.w->LB2, 1);
+        pupil::clickItem(f.w->LB2, 1);
     }
     QCOMPARE(f.w->LB2->currentRow(), 1);
     QCOMPARE(f.w->focusWidget(), toJudge ? static_cast<QWidget *>(f.w->BtnHantei) : static_cast<QWidget *>(f.w->LB2));
@@ -385,14 +399,14 @@ void TstJishuWindow::pickFocusesJudgeOnlyWithPromptOpen()
 void TstJishuWindow::programSelectionIsNoPick()
 {
     JishuFixture f;
-    f.reset();
-    f.next();
-    f.answer(true);
-    JishuFixture::pick(f.w->LB1, 5);
-    JishuFixture::pick(f.w->LB2, 4);
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
+    pupil::answer(*f.w, true);
+    pupil::clickItem(f.w->LB1, 5);
+    pupil::clickItem(f.w->LB2, 4);
     QCOMPARE(f.w->LB1->currentRow(), 0);
     f.w->BtnNext->setFocus();
-    f.next();
+    pupil::next(*f.w);
     QCOMPARE(f.w->LB2->currentRow(), 0);
     QVERIFY(f.w->BtnHantei->isEnabled());
     QCOMPARE(f.w->focusWidget(), nullptr);
@@ -401,9 +415,9 @@ void TstJishuWindow::programSelectionIsNoPick()
 void TstJishuWindow::categoryChangeWhileReady()
 {
     JishuFixture f;
-    f.reset();
+    pupil::reset(*f.w);
     QVERIFY(f.w->BtnNext->isEnabled());
-    f.chooseCategory(2);
+    pupil::chooseCategory(*f.w, 2);
     QCOMPARE(f.category(), 2);
     QVERIFY(!f.w->BtnNext->isEnabled());
     QVERIFY(!f.w->BtnHantei->isEnabled());
@@ -411,7 +425,7 @@ void TstJishuWindow::categoryChangeWhileReady()
     QCOMPARE(f.w->Timer1.interval(), 0);
     QCOMPARE(f.w->Timer2.interval(), 0);
     // Only Finish leads on; the next showing enables Reset again and keeps the category.
-    f.click(f.w->BtnClose);
+    pupil::close(*f.w);
     f.w->showForm();
     QVERIFY(f.w->BtnReset->isEnabled());
     QCOMPARE(f.category(), 2);
@@ -426,18 +440,28 @@ void TstJishuWindow::finishDuringCountdown_data()
     QTest::newRow("close request") << "close request";
 }
 
+// 終了 (or a close request) mid-test stops the countdown, closes the cues and
+// brings the main window back as 自習 left it; the next visit starts idle.
 void TstJishuWindow::finishDuringCountdown()
 {
     QFETCH(QString, how);
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.app.F_Main->hideForm();
-    f.reset();
-    f.next();
+    TF_Main &main = *f.app.F_Main;
+    // The drill left two prompts into a run of length 12, 体積, when 自習 hid it.
+    pupil::changeLength(main, -8);
+    pupil::chooseCategory(main, 2);
+    pupil::reset(main);
+    pupil::next(main);
+    pupil::next(main);
+    const QString drillPrompt = main.ST1->text();
+    main.hideForm();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     const QString prompt = w->ST1->text();
     f.fx.clock.advance(3000);
     if (how == "終了")
-        f.click(w->BtnClose);
+        pupil::close(*w);
     else
         w->closeForm();
     QVERIFY(!w->isVisible());
@@ -452,18 +476,28 @@ void TstJishuWindow::finishDuringCountdown()
     QCOMPARE(f.plays(QStringLiteral("MP2.wav")), 0);
     QCOMPARE(f.fx.dialogs.boxes.size(), size_t(0));
     QVERIFY(!f.fx.exitStatus.has_value());
+    // The main window comes back as it was left, and no timer runs.
+    QCOMPARE(main.ST2->text(), QStringLiteral("12"));
+    QCOMPARE(main.RG1->itemIndex(), 2);
+    QCOMPARE(main.PB1->maximum(), 12);
+    QCOMPARE(main.PB1->value(), 2);
+    QCOMPARE(main.ST1->text(), drillPrompt);
+    QCOMPARE(f.fx.clock.runningTimers(), 0);
 
-    // Shown again: idle, cues open again, and a correct answer sounds.
-    f.app.F_Main->hideForm();
-    w->showForm();
+    // Shown again from 自習: idle with the letter back in the mark box, cues
+    // open again, and a correct answer sounds.
+    pupil::selfStudy(main);
+    QVERIFY(w->isVisible());
     QCOMPARE(f.counters(), QStringList(6, QStringLiteral("0")));
     QVERIFY(w->BtnReset->isEnabled());
+    QVERIFY(!w->BtnNext->isEnabled());
+    QCOMPARE(w->ST2->text(), QStringLiteral("C"));
     QCOMPARE(w->ST1->text(), QString());
     QCOMPARE(f.fx.audio.count(RecordingAudio::Event::Open, QStringLiteral("MP1.wav")), 2);
     QVERIFY(f.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
-    f.reset();
-    f.next();
-    f.answer(true);
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
+    pupil::answer(*f.w, true);
     QCOMPARE(w->ST2->text(), QStringLiteral("○"));
     QCOMPARE(f.fx.audio.played(), QStringList{QStringLiteral("MP1.wav")});
     QCOMPARE(f.fx.dialogs.errors(), QStringList());
@@ -473,13 +507,13 @@ void TstJishuWindow::finishMidTestThenShowAgain()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.chooseCategory(1);
-    f.reset();
-    f.next();
-    f.answer(true);
-    f.next();
-    JishuFixture::pick(w->LB1, 2);
-    f.click(w->BtnClose);
+    pupil::chooseCategory(*f.w, 1);
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
+    pupil::answer(*f.w, true);
+    pupil::next(*f.w);
+    pupil::clickItem(w->LB1, 2);
+    pupil::close(*w);
     w->showForm();
     QCOMPARE(f.category(), 1);
     QCOMPARE(w->LB1->currentRow(), 0);
@@ -488,8 +522,8 @@ void TstJishuWindow::finishMidTestThenShowAgain()
     QCOMPARE(w->PB1->value(), 0);
     QCOMPARE(w->PB1->maximum(), 14);
     QCOMPARE(w->position(), 0);
-    f.reset();
-    f.next();
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
     QCOMPARE(w->position(), 1);
     QCOMPARE(w->ST1->text(), bank::Mondai(1, w->orderAt(1)));
 }
@@ -507,21 +541,21 @@ void TstJishuWindow::missingCueFile()
     QCOMPARE(w->ST2->text(), QStringLiteral("C"));
     QCOMPARE(f.counters(), QStringList(6, QStringLiteral("0")));
 
-    f.reset();
-    f.next();
-    f.answer(true);
+    pupil::reset(*f.w);
+    pupil::next(*f.w);
+    pupil::answer(*f.w, true);
     QCOMPARE(f.fx.dialogs.errors().size(), 2);
     QCOMPARE(f.fx.dialogs.errors().last(), noDevice);
     QVERIFY(w->BtnNext->isEnabled());
 
-    f.next();
-    f.answer(false);
+    pupil::next(*f.w);
+    pupil::answer(*f.w, false);
     QCOMPARE(f.fx.dialogs.errors().size(), 3);
     QCOMPARE(f.fx.dialogs.errors().last(), noDevice);
     QCOMPARE(f.fx.dialogs.messages(), QStringList{QStringLiteral("10秒間覚えてください")});
 
     // Each showing after Finish reports the failed opening again.
-    f.click(w->BtnClose);
+    pupil::close(*w);
     w->showForm();
     QCOMPARE(f.fx.dialogs.errors().size(), 4);
     QCOMPARE(f.fx.dialogs.errors().last(), f.fx.dialogs.errors().first());
@@ -533,8 +567,8 @@ void TstJishuWindow::missingIdentityFile()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
-    f.reset();
-    f.click(w->BtnClose);
+    pupil::reset(*f.w);
+    pupil::close(*w);
     f.fx.removeFile(QStringLiteral("Data.txt"));
     w->showForm();
     QCOMPARE(f.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙが見つかりません.")});

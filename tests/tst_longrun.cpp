@@ -96,7 +96,6 @@ public:
 private:
     bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
-    static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     QString mainStep()
     {
@@ -106,28 +105,27 @@ private:
         const bool running = w.BtnNext->isEnabled();
         if (running && r < 85) {
             const bool clearing = w.PB1->value() == w.PB1->maximum();
-            click(w.BtnNext);
+            pupil::next(w);
             drillClears += clearing && w.ST1->text() == "CLEAR!";
             return QStringLiteral("drill: 次");
         }
         if (running ? r < 89 : r < 50) {
-            click(w.BtnReset);
+            pupil::reset(w);
             ++drills;
             return QStringLiteral("drill: リセット");
         }
         if (running ? r < 92 : r < 65) {
             const int c = uniform(0, 3);
-            clickCategory(w.RG1, c);
+            pupil::chooseCategory(w, c);
             return QStringLiteral("drill: category %1").arg(c);
         }
         if (running ? r < 95 : r < 80) {
             const bool left = chance(0.5);
             const int n = uniform(1, 15);
-            for (int i = 0; i < n; ++i)
-                QTest::keyClick(w.UD1, left ? Qt::Key_Left : Qt::Key_Right);
+            pupil::changeLength(w, left ? -n : n);
             return QStringLiteral("drill: length %1 steps %2").arg(n).arg(left ? "down" : "up");
         }
-        click(w.BtnJishu);
+        pupil::selfStudy(w);
         if (jishu().isVisible())
             QApplication::setActiveWindow(&jishu());
         return QStringLiteral("drill: 自習");
@@ -140,11 +138,11 @@ private:
         if (r < 60) {
             const int n = uniform(1, 8);
             for (int i = 0; i < n; ++i)
-                QTest::keyClick(w.SB1, chance(0.7) ? Qt::Key_Right : Qt::Key_Left);
+                pupil::moveLetter(w, chance(0.7) ? 1 : -1);
             return QStringLiteral("registration: scroll");
         }
         if (r < 90) {
-            click(w.Btn1);
+            pupil::registerLetter(w);
             QApplication::setActiveWindow(&jishu());
             return QStringLiteral("registration: 登録");
         }
@@ -162,7 +160,7 @@ private:
         }
         const int r = uniform(0, 999);
         if (r < 5) {
-            click(w.BtnClose);
+            pupil::close(w);
             m_testLength = 0;
             return QStringLiteral("test: 終了");
         }
@@ -173,25 +171,25 @@ private:
         }
         if (r < 12) {
             const int c = uniform(0, 3);
-            clickCategory(w.RG1, c);
+            pupil::chooseCategory(w, c);
             return QStringLiteral("test: category %1").arg(c);
         }
         if (w.BtnHantei->isEnabled()) {
             const int kind = uniform(0, 99);
             if (kind < 93) {
-                pickAnswer(w, true);
+                pupil::pickAnswer(w, true);
             } else if (kind < 98) {
-                clickItem(chance(0.5) ? w.LB1 : w.LB2, uniform(0, 5));
+                pupil::clickItem(chance(0.5) ? w.LB1 : w.LB2, uniform(0, 5));
             } else {
                 fx.clock.advance(7000); // let the countdown run out
                 return QStringLiteral("test: time-up");
             }
-            click(w.BtnHantei);
+            pupil::judge(w);
             return QStringLiteral("test: 判定");
         }
         if (w.BtnNext->isEnabled()) {
             const int messagesBefore = completionMessages();
-            click(w.BtnNext);
+            pupil::next(w);
             const QString shown = w.ST1->text();
             const bool ended = shown == "CLEAR!" || shown == "AGAIN!";
             if (m_testLength > 0)
@@ -203,7 +201,7 @@ private:
             return QStringLiteral("test: 次");
         }
         if (w.BtnReset->isEnabled()) {
-            click(w.BtnReset);
+            pupil::reset(w);
             ++tests;
             m_testCategory = w.RG1->itemIndex();
             m_testLength = 0;
@@ -215,7 +213,7 @@ private:
         }
         // Waiting for the memorise pause, or stuck after a category change.
         if (chance(0.3)) {
-            click(w.BtnClose);
+            pupil::close(w);
             m_testLength = 0;
             return QStringLiteral("test: 終了 (nothing else to do)");
         }

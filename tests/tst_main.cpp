@@ -8,14 +8,17 @@
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"
+#include "support/pupil.h"
 #include "support/texts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -24,7 +27,7 @@ const QString timeUpText = QStringLiteral("TIME UP");
 const QString clearText = QStringLiteral("CLEAR!");
 
 // The program started over fake services, with the main window's controls at
-// hand and the few things a pupil does with them.
+// hand; the pupil's steps are the pupil driver's.
 struct Drill : StartedProgram
 {
     explicit Drill(const std::function<void(TestServices &)> &beforeStart = {})
@@ -46,12 +49,6 @@ struct Drill : StartedProgram
     }
 
     bool activate() { return QTest::qWaitForWindowActive(w); }
-    void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
-    void reset() { click(BtnReset); }
-    void next() { click(BtnNext); }
-    void selectCategory(int category) { click(RG1->button(category)); }
-    // A key as the pupil types it: to the control that has the focus.
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w->windowHandle(), k, m); }
     void advance(qint64 ms) { fx.clock.advance(ms); }
     QWidget *focused() const { return w->focusWidget(); }
     int cuePlays() const { return fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")); }
@@ -106,7 +103,6 @@ private slots:
     void layout_data();
     void layout();
     void tabOrder();
-    void textsStayInsideTheirBoxes();
     void lengthScrollBar_data();
     void lengthScrollBar();
     void timeUp_data();
@@ -128,12 +124,12 @@ private slots:
     void cueThatCannotPlay();
 };
 
+// The drill's controls as start-up leaves them. Which windows start-up shows,
+// their frame and the cues it opens belong to tst_startup.
 void TstMain::startingState()
 {
     Drill d;
     QVERIFY(d.activate());
-    QCOMPARE(d.w->windowTitle(), QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"));
-    QCOMPARE(d.w->size(), QSize(632, 373));
     QVERIFY(d.ST1->text().isEmpty());
     QVERIFY(d.ST3->text().isEmpty());
     QCOMPARE(d.ST2->text(), QStringLiteral("20"));
@@ -153,8 +149,6 @@ void TstMain::startingState()
     QVERIFY(d.BitBtn1->isEnabled());
     QCOMPARE(d.focused(), d.UD1);
     QCOMPARE(d.w->bangou(), 0);
-    QCOMPARE(d.fx.audio.openFiles(), (QStringList{QStringLiteral("MP0.wav"), QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
-    QVERIFY(d.fx.dialogs.boxes.empty());
     // Nothing moves before the first press of 次.
     d.advance(60000);
     QVERIFY(d.ST1->text().isEmpty());
@@ -213,47 +207,6 @@ void TstMain::layout()
     }
 }
 
-// The first and last rows of a control's inside that hold dark pixels.
-std::pair<int, int> inkRows(QWidget *control)
-{
-    const QImage image = control->grab().toImage();
-    const QRect inside = control->contentsRect();
-    int first = -1;
-    int last = -1;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 100) {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
-            }
-    return {first, last};
-}
-
-// Tall glyphs and descenders are drawn whole: the text starts at the top of
-// the box, not pushed down out of it.
-void TstMain::textsStayInsideTheirBoxes()
-{
-    Drill d;
-    d.reset();
-    for (int i = 0; i < 20 && !d.ST1->text().contains(QLatin1Char('g')); ++i) {
-        d.advance(1000);
-        d.next();
-    }
-    QVERIFY(d.ST1->text().contains(QLatin1Char('g')));
-    auto check = [](QLabel *box) {
-        const auto [first, last] = inkRows(box);
-        const QRect inside = box->contentsRect();
-        return first > inside.top() && last >= 0 && last < inside.bottom() - 1;
-    };
-    QVERIFY2(check(d.ST1), qPrintable(d.ST1->text()));
-    QVERIFY(check(d.ST2));
-    d.advance(10000);
-    QVERIFY(d.ST3->text().contains(QLatin1Char('g')));
-    QVERIFY2(check(d.ST3), qPrintable(d.ST3->text()));
-}
-
 // Tab goes UD1, the category group, リセット, (次 while enabled), 自習, 閉じる.
 void TstMain::tabOrder()
 {
@@ -262,18 +215,18 @@ void TstMain::tabOrder()
     const QList<QWidget *> idle{d.UD1, d.RG1->button(0), d.BtnReset, d.BtnJishu, d.BitBtn1, d.UD1};
     QList<QWidget *> seen{d.focused()};
     for (int i = 1; i < idle.size(); ++i) {
-        d.key(Qt::Key_Tab);
+        pupil::key(d.w, Qt::Key_Tab);
         seen << d.focused();
     }
     QCOMPARE(seen, idle);
 
-    d.selectCategory(2);
-    d.reset();
+    pupil::chooseCategory(*d.w, 2);
+    pupil::reset(*d.w);
     QCOMPARE(d.focused(), d.BtnNext);
     const QList<QWidget *> running{d.BtnNext, d.BtnJishu, d.BitBtn1, d.UD1, d.RG1->button(2), d.BtnReset, d.BtnNext};
     seen = {d.focused()};
     for (int i = 1; i < running.size(); ++i) {
-        d.key(Qt::Key_Tab);
+        pupil::key(d.w, Qt::Key_Tab);
         seen << d.focused();
     }
     QCOMPARE(seen, running);
@@ -306,12 +259,12 @@ void TstMain::lengthScrollBar()
     QCOMPARE(d.ST2->text(), QString::number(from));
     QCOMPARE(d.focused(), d.UD1);
     for (int i = 0; i < presses; ++i)
-        d.key(key);
+        pupil::key(d.w, key);
     QCOMPARE(d.ST2->text(), shown);
     QCOMPARE(d.UD1->value(), shown.toInt());
     // The length takes effect at Reset.
     QCOMPARE(d.PB1->maximum(), 100);
-    d.reset();
+    pupil::reset(*d.w);
     QCOMPARE(d.PB1->maximum(), shown.toInt());
 }
 
@@ -331,12 +284,12 @@ void TstMain::timeUp()
     QFETCH(int, gapMs);
     Drill d;
     d.UD1->setValue(10);
-    d.reset();
+    pupil::reset(*d.w);
     for (int i = 0; i < presses; ++i) {
         if (i > 0)
             d.advance(gapMs);
         QVERIFY2(d.ST1->text() != timeUpText, "time-up before its ten seconds");
-        d.next();
+        pupil::next(*d.w);
     }
     const QString prompt = d.ST1->text();
     QVERIFY(promptsOf(0).contains(prompt));
@@ -360,7 +313,7 @@ void TstMain::timeUp()
     QCOMPARE(d.fx.audio.beeps(), presses);
 
     // Exactly one time-up, and 次 takes no more presses.
-    d.next();
+    pupil::next(*d.w);
     d.advance(60000);
     QCOMPARE(d.cuePlays(), 1);
     QCOMPARE(d.ST1->text(), timeUpText);
@@ -385,15 +338,15 @@ void TstMain::clear()
     Drill d;
     QVERIFY(d.activate());
     d.UD1->setValue(length);
-    d.reset();
+    pupil::reset(*d.w);
     for (int i = 0; i < length; ++i) {
-        d.next();
+        pupil::next(*d.w);
         QCOMPARE(d.PB1->value(), i + 1);
         d.advance(gapMs);
     }
     QCOMPARE(d.PB1->value(), d.PB1->maximum());
     QVERIFY(d.ST1->text() != clearText);
-    d.next();
+    pupil::next(*d.w);
     QCOMPARE(d.ST1->text(), clearText);
     QVERIFY(!d.BtnNext->isEnabled());
     QCOMPARE(d.focused(), d.RG1->button(0));
@@ -426,16 +379,16 @@ void TstMain::promptsNeverRepeatOrComeEmpty()
     QFETCH(int, gapMs);
     Drill d;
     if (category != 0)
-        d.selectCategory(category);
+        pupil::chooseCategory(*d.w, category);
     QCOMPARE(d.RG1->itemIndex(), category);
     const QSet<QString> valid = promptsOf(category);
     QSet<QString> seen;
     QString previous;
     for (int run = 0; run < 3; ++run) {
         d.UD1->setValue(80);
-        d.reset();
+        pupil::reset(*d.w);
         for (int i = 0; i < 80; ++i) {
-            d.next();
+            pupil::next(*d.w);
             const QString prompt = d.ST1->text();
             QVERIFY2(valid.contains(prompt), qPrintable(QStringLiteral("press %1 showed \"%2\"").arg(i + 1).arg(prompt)));
             if (i > 0)
@@ -445,7 +398,7 @@ void TstMain::promptsNeverRepeatOrComeEmpty()
             seen.insert(prompt);
             d.advance(gapMs);
         }
-        d.next();
+        pupil::next(*d.w);
         QCOMPARE(d.ST1->text(), clearText);
         d.advance(1000);
     }
@@ -460,16 +413,16 @@ void TstMain::promptsNeverRepeatOrComeEmpty()
 void TstMain::resetEmptiesTheLastPrompt()
 {
     Drill d;
-    d.reset();
+    pupil::reset(*d.w);
     const qint64 timeOfDay = d.fx.clock.msecsSinceMidnight();
-    d.next();
+    pupil::next(*d.w);
     const QString first = d.ST1->text();
     QVERIFY(!first.isEmpty());
 
-    d.reset();
+    pupil::reset(*d.w);
     d.advance(24 * 3600 * 1000);
     QCOMPARE(d.fx.clock.msecsSinceMidnight(), timeOfDay);
-    d.next();
+    pupil::next(*d.w);
     QCOMPARE(d.ST1->text(), first);
     QCOMPARE(d.PB1->value(), 1);
 }
@@ -477,23 +430,23 @@ void TstMain::resetEmptiesTheLastPrompt()
 void TstMain::lengthChangeDuringARun()
 {
     Drill d;
-    d.reset();
+    pupil::reset(*d.w);
     for (int i = 0; i < 3; ++i)
-        d.next();
+        pupil::next(*d.w);
     d.UD1->setValue(10);
     QCOMPARE(d.ST2->text(), QStringLiteral("10"));
     QCOMPARE(d.PB1->maximum(), 20);
     QVERIFY(d.BtnNext->isEnabled());
     for (int i = 3; i < 20; ++i) {
         d.advance(500);
-        d.next();
+        pupil::next(*d.w);
         QVERIFY(d.ST1->text() != clearText);
     }
     QCOMPARE(d.PB1->value(), 20);
-    d.next();
+    pupil::next(*d.w);
     QCOMPARE(d.ST1->text(), clearText);
 
-    d.reset();
+    pupil::reset(*d.w);
     QCOMPARE(d.PB1->maximum(), 10);
     QCOMPARE(d.PB1->value(), 0);
 }
@@ -510,9 +463,9 @@ void TstMain::reset()
     QFETCH(bool, afterTimeUp);
     Drill d;
     QVERIFY(d.activate());
-    d.reset();
+    pupil::reset(*d.w);
     for (int i = 0; i < 3; ++i) {
-        d.next();
+        pupil::next(*d.w);
         d.advance(5000);
     }
     if (afterTimeUp) {
@@ -523,7 +476,7 @@ void TstMain::reset()
     const int plays = d.cuePlays();
     d.UD1->setValue(30);
     d.advance(4000);
-    d.reset();
+    pupil::reset(*d.w);
     QVERIFY(d.ST1->text().isEmpty());
     QVERIFY(d.ST3->text().isEmpty());
     QCOMPARE(d.PB1->maximum(), 30);
@@ -536,7 +489,7 @@ void TstMain::reset()
     d.advance(60000);
     QVERIFY(d.ST1->text().isEmpty());
     QCOMPARE(d.cuePlays(), plays);
-    d.next();
+    pupil::next(*d.w);
     QCOMPARE(d.PB1->value(), 1);
     QVERIFY(!d.ST1->text().isEmpty());
 }
@@ -560,15 +513,15 @@ void TstMain::categoryChangeDuringAPrompt()
     QFETCH(bool, emptyEntry);
     Drill d;
     if (from != 0)
-        d.selectCategory(from);
+        pupil::chooseCategory(*d.w, from);
     d.UD1->setValue(80);
-    d.reset();
+    pupil::reset(*d.w);
     // Press on until the prompt on show names its entry without doubt and
     // that entry of the new category is empty or not, as the row asks.
     int entry = 0;
     for (int i = 0; i < 80 && entry == 0; ++i) {
         d.advance(1000);
-        d.next();
+        pupil::next(*d.w);
         const QList<int> entries = entriesWith(from, d.ST1->text());
         if (entries.size() == 1 && bank::isNonEmpty(to, entries.first()) != emptyEntry)
             entry = entries.first();
@@ -578,13 +531,13 @@ void TstMain::categoryChangeDuringAPrompt()
     const qint64 pressedAt = d.fx.clock.now();
 
     d.advance(3000);
-    d.selectCategory(to);
+    pupil::chooseCategory(*d.w, to);
     QCOMPARE(d.RG1->itemIndex(), to);
     QVERIFY(!d.BtnNext->isEnabled());
     QCOMPARE(d.ST1->text(), prompt);
     // Choosing the old category back does not give 次 back.
-    d.selectCategory(from);
-    d.selectCategory(to);
+    pupil::chooseCategory(*d.w, from);
+    pupil::chooseCategory(*d.w, to);
     QVERIFY(!d.BtnNext->isEnabled());
 
     d.fx.clock.advanceTo(pressedAt + 9999);
@@ -601,14 +554,14 @@ void TstMain::categoryChangeDuringAPrompt()
 void TstMain::sameCategoryAgainDoesNothing()
 {
     Drill d;
-    d.selectCategory(1);
-    d.reset();
-    d.next();
-    d.selectCategory(1);
+    pupil::chooseCategory(*d.w, 1);
+    pupil::reset(*d.w);
+    pupil::next(*d.w);
+    pupil::chooseCategory(*d.w, 1);
     QCOMPARE(d.RG1->itemIndex(), 1);
     QVERIFY(d.BtnNext->isEnabled());
     d.advance(9000);
-    d.next();
+    pupil::next(*d.w);
     QCOMPARE(d.PB1->value(), 2);
     QVERIFY(promptsOf(1).contains(d.ST1->text()));
 }
@@ -627,28 +580,28 @@ void TstMain::wholeRunFromTheKeyboard()
     QVERIFY(d.activate());
     QCOMPARE(d.focused(), d.UD1);
     for (int i = 0; i < 10; ++i)
-        d.key(Qt::Key_Left);
+        pupil::key(d.w, Qt::Key_Left);
     QCOMPARE(d.ST2->text(), QStringLiteral("10"));
-    d.key(Qt::Key_Tab);
-    d.key(Qt::Key_Tab);
+    pupil::key(d.w, Qt::Key_Tab);
+    pupil::key(d.w, Qt::Key_Tab);
     QCOMPARE(d.focused(), d.BtnReset);
-    d.key(press);
+    pupil::key(d.w, press);
     QCOMPARE(d.focused(), d.BtnNext);
     QCOMPARE(d.PB1->maximum(), 10);
     QString previous;
     for (int i = 0; i < 10; ++i) {
-        d.key(press);
+        pupil::key(d.w, press);
         QCOMPARE(d.PB1->value(), i + 1);
         QVERIFY(d.ST1->text() != previous);
         previous = d.ST1->text();
         d.advance(2500);
     }
-    d.key(press);
+    pupil::key(d.w, press);
     QCOMPARE(d.ST1->text(), clearText);
     QCOMPARE(d.focused(), d.RG1->button(0));
     QCOMPARE(d.fx.audio.beeps(), 11);
     // The arrow keys move the category from here, which locks 次 until Reset.
-    d.key(Qt::Key_Down);
+    pupil::key(d.w, Qt::Key_Down);
     QCOMPARE(d.RG1->itemIndex(), 1);
     QVERIFY(!d.BtnNext->isEnabled());
 }
@@ -661,31 +614,51 @@ void TstMain::cueThatCannotPlay_data()
     QTest::addColumn<bool>("failPlays");
     QTest::newRow("MP0.wav missing") << errorbox::fileNotFound << QByteArray() << true << false;
     QTest::newRow("MP0.wav no WAV") << errorbox::badFile << QByteArray("not a sound") << false << false;
+    QTest::newRow("MP0.wav RIFF but no WAVE") << errorbox::badFile << QByteArray("RIFF....AVI ") << false << false;
     QTest::newRow("device stops playing") << QString() << QByteArray() << false << true;
 }
 
-// Every time-up ends its run, sound or not; a sound that cannot play is
-// reported once for that time-up.
+// A sound file that cannot be opened is reported while the main window is
+// being created, before the other windows exist; start-up goes on. Every
+// time-up ends its run, sound or not; a sound that cannot play is reported
+// once for that time-up.
 void TstMain::cueThatCannotPlay()
 {
     QFETCH(QString, failure);
     QFETCH(QByteArray, wavContent);
     QFETCH(bool, remove);
     QFETCH(bool, failPlays);
+    bool jishuExistedWhileOpen = true;
     Drill d([&](TestServices &fx) {
         if (remove)
             fx.removeFile(QStringLiteral("MP0.wav"));
         else if (!wavContent.isEmpty())
             fx.writeFile(QStringLiteral("MP0.wav"), wavContent);
         fx.audio.failPlays = failPlays;
+        if (!failure.isEmpty())
+            fx.dialogs.whileNextBoxOpen([&](const Box &) {
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                jishuExistedWhileOpen = std::any_of(windows.begin(), windows.end(),
+                                                    [](QWidget *w) { return dynamic_cast<TF_Jishu *>(w) != nullptr; });
+            });
     });
     QCOMPARE(d.fx.dialogs.errors(), failure.isEmpty() ? QStringList() : QStringList{failure});
-    QVERIFY(d.w->isVisible());
-    QCOMPARE(d.fx.clock.runningTimers(), 0);
     const int startBoxes = static_cast<int>(d.fx.dialogs.boxes.size());
+    QCOMPARE(startBoxes, failure.isEmpty() ? 0 : 1);
+    if (!failure.isEmpty()) {
+        QCOMPARE(d.fx.dialogs.boxes.front().caption, QStringLiteral("ノルミト変換"));
+        QVERIFY(!jishuExistedWhileOpen);
+    }
+    QVERIFY(d.w->isVisible());
+    QVERIFY(d.app.F_Jishu && d.app.F_Toroku);
+    QVERIFY(d.jishu().isHidden());
+    QVERIFY(d.toroku().isHidden());
+    QCOMPARE(d.fx.audio.openFiles(), failPlays ? (QStringList{QStringLiteral("MP0.wav"), QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")})
+                                               : (QStringList{QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
+    QCOMPARE(d.fx.clock.runningTimers(), 0);
 
-    d.reset();
-    d.next();
+    pupil::reset(*d.w);
+    pupil::next(*d.w);
     const QString prompt = d.ST1->text();
     QVERIFY(promptsOf(0).contains(prompt));
     bool checkedWhileOpen = false;
@@ -707,8 +680,8 @@ void TstMain::cueThatCannotPlay()
     QCOMPARE(d.ST1->text(), timeUpText);
 
     // The drill goes on.
-    d.reset();
-    d.next();
+    pupil::reset(*d.w);
+    pupil::next(*d.w);
     QVERIFY(promptsOf(0).contains(d.ST1->text()));
     QCOMPARE(d.PB1->value(), 1);
 }

@@ -17,31 +17,6 @@
 
 namespace {
 
-// Where a pupil's click lands on screen: the middle of a control, or a point
-// inside it.
-QPoint screenPoint(QWidget *control, QPoint pos = {})
-{
-    return control->mapToGlobal(pos.isNull() ? control->rect().center() : pos);
-}
-
-// A click with `button` at a screen point, delivered to `window` as the system
-// delivers it: through its native window.
-void clickOnScreen(QWidget *window, QPoint global, Qt::MouseButton button = Qt::LeftButton)
-{
-    QTest::mouseClick(window->windowHandle(), button, {}, window->mapFromGlobal(global));
-}
-
-void doubleClickOnScreen(QWidget *window, QPoint global, Qt::MouseButton button = Qt::LeftButton)
-{
-    QTest::mouseDClick(window->windowHandle(), button, {}, window->mapFromGlobal(global));
-}
-
-// A click that goes straight to the control, past its window.
-void clickControl(QWidget *control, QPoint pos, Qt::MouseButton button)
-{
-    QTest::mouseClick(control, button, {}, pos.isNull() ? control->rect().center() : pos);
-}
-
 // The program of a registered pupil, over fake services.
 struct Program : StartedProgram
 {
@@ -55,14 +30,14 @@ struct Program : StartedProgram
 void openPromptWithPick(Program &p)
 {
     p.pause();
-    clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+    pupil::clickOnScreen(&p.main(), pupil::screenPoint(p.main().BtnJishu));
     QVERIFY(p.jishu().isVisible());
     p.pause();
     TF_Jishu &w = p.jishu();
-    clickOnScreen(&w, screenPoint(w.BtnReset));
-    clickOnScreen(&w, screenPoint(w.BtnNext));
+    pupil::clickOnScreen(&w, pupil::screenPoint(w.BtnReset));
+    pupil::clickOnScreen(&w, pupil::screenPoint(w.BtnNext));
     QVERIFY(w.BtnHantei->isEnabled());
-    clickOnScreen(&w, screenPoint(w.LB2->viewport(), w.LB2->visualItemRect(w.LB2->item(3)).center()));
+    pupil::clickOnScreen(&w, pupil::screenPoint(w.LB2->viewport(), w.LB2->visualItemRect(w.LB2->item(3)).center()));
     QCOMPARE(w.LB1->itemIndex(), 0);
     QCOMPARE(w.LB2->itemIndex(), 3);
     QCOMPARE(w.focusWidget(), w.BtnHantei);
@@ -106,25 +81,25 @@ void TstMouse::doubleClickOnFinish()
     QFETCH(bool, ends);
     Program p;
     p.pause();
-    clickOnScreen(&p.main(), screenPoint(p.main().BtnReset)); // a drill is on show
-    clickOnScreen(&p.main(), screenPoint(p.main().BtnNext));
+    pupil::clickOnScreen(&p.main(), pupil::screenPoint(p.main().BtnReset)); // a drill is on show
+    pupil::clickOnScreen(&p.main(), pupil::screenPoint(p.main().BtnNext));
     const QString drill = p.main().ST1->text();
     QVERIFY(!drill.isEmpty());
-    clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+    pupil::clickOnScreen(&p.main(), pupil::screenPoint(p.main().BtnJishu));
     QVERIFY(p.jishu().isVisible());
     p.pause();
 
-    const QPoint finish = screenPoint(p.jishu().BtnClose);
-    clickOnScreen(&p.jishu(), finish);
+    const QPoint finish = pupil::screenPoint(p.jishu().BtnClose);
+    pupil::clickOnScreen(&p.jishu(), finish);
     QVERIFY(!p.jishu().isVisible());
     QVERIFY(p.main().isVisible());
     // The second click lands on the close button of the main window.
     QCOMPARE(p.main().childAt(p.main().mapFromGlobal(finish)), p.main().BitBtn1);
     p.fx.clock.advance(after);
     if (asDouble)
-        doubleClickOnScreen(&p.main(), finish);
+        pupil::doubleClickOnScreen(&p.main(), finish);
     else
-        clickOnScreen(&p.main(), finish);
+        pupil::clickOnScreen(&p.main(), finish);
 
     QCOMPARE(p.fx.exitStatus.has_value(), ends);
     if (!ends) {
@@ -159,16 +134,16 @@ void TstMouse::doubleClickOnSelfStudy()
     p.pause();
     if (midnight)
         p.fx.clock.startOfDayMs = 24 * 3600 * 1000 - 100 - p.fx.clock.now();
-    const QPoint selfStudy = screenPoint(p.main().BtnJishu);
-    clickOnScreen(&p.main(), selfStudy);
+    const QPoint selfStudy = pupil::screenPoint(p.main().BtnJishu);
+    pupil::clickOnScreen(&p.main(), selfStudy);
     TF_Jishu &w = p.jishu();
     QVERIFY(w.isVisible());
     QCOMPARE(w.childAt(w.mapFromGlobal(selfStudy)), w.BtnReset);
     p.fx.clock.advance(after);
     if (asDouble)
-        doubleClickOnScreen(&w, selfStudy);
+        pupil::doubleClickOnScreen(&w, selfStudy);
     else
-        clickOnScreen(&w, selfStudy);
+        pupil::clickOnScreen(&w, selfStudy);
 
     QCOMPARE(w.BtnNext->isEnabled(), starts);
     QCOMPARE(w.BtnReset->isEnabled(), !starts);
@@ -182,21 +157,21 @@ void TstMouse::keyboardRightAfterShowing()
 {
     Program p;
     p.pause();
-    clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+    pupil::clickOnScreen(&p.main(), pupil::screenPoint(p.main().BtnJishu));
     p.pause();
-    clickOnScreen(&p.jishu(), screenPoint(p.jishu().BtnClose));
+    pupil::clickOnScreen(&p.jishu(), pupil::screenPoint(p.jishu().BtnClose));
     QVERIFY(p.main().isVisible());
     QApplication::setActiveWindow(&p.main());
     // Space presses the focused 自習 at once.
     p.main().BtnJishu->setFocus();
-    QTest::keyClick(p.main().windowHandle(), Qt::Key_Space);
+    pupil::key(&p.main(), Qt::Key_Space);
     QVERIFY(p.jishu().isVisible());
     QVERIFY(!p.main().isVisible());
     p.pause();
-    clickOnScreen(&p.jishu(), screenPoint(p.jishu().BtnClose));
+    pupil::clickOnScreen(&p.jishu(), pupil::screenPoint(p.jishu().BtnClose));
     QVERIFY(p.main().isVisible());
     QApplication::setActiveWindow(&p.main());
-    QTest::keyClick(p.main().windowHandle(), Qt::Key_C, Qt::AltModifier);
+    pupil::key(&p.main(), Qt::Key_C, Qt::AltModifier);
     QCOMPARE(p.fx.exitStatus, std::optional<int>(0));
 }
 
@@ -209,20 +184,20 @@ void TstMouse::dragAfterIgnoredPress()
     openPromptWithPick(p);
     TF_Jishu &w = p.jishu();
     // Shown again: Finish, then 自習 in the main window.
-    clickOnScreen(&w, screenPoint(w.BtnClose));
+    pupil::clickOnScreen(&w, pupil::screenPoint(w.BtnClose));
     p.pause();
-    clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+    pupil::clickOnScreen(&p.main(), pupil::screenPoint(p.main().BtnJishu));
     QVERIFY(w.isVisible());
     QCOMPARE(w.LB1->itemIndex(), 0);
     QWindow *window = w.windowHandle();
-    auto at = [&](int row) { return w.mapFromGlobal(screenPoint(w.LB1->viewport(), w.LB1->visualItemRect(w.LB1->item(row)).center())); };
+    auto at = [&](int row) { return w.mapFromGlobal(pupil::screenPoint(w.LB1->viewport(), w.LB1->visualItemRect(w.LB1->item(row)).center())); };
     QTest::mousePress(window, Qt::LeftButton, {}, at(1));
     p.pause();
     QTest::mouseMove(window, at(2));
     QTest::mouseMove(window, at(3));
     QTest::mouseRelease(window, Qt::LeftButton, {}, at(3));
     QCOMPARE(w.LB1->itemIndex(), 0);
-    clickOnScreen(&w, screenPoint(w.LB1->viewport(), w.LB1->visualItemRect(w.LB1->item(2)).center()));
+    pupil::clickOnScreen(&w, pupil::screenPoint(w.LB1->viewport(), w.LB1->visualItemRect(w.LB1->item(2)).center()));
     QCOMPARE(w.LB1->itemIndex(), 2);
 }
 
@@ -271,11 +246,11 @@ void TstMouse::otherButtonsInSelfStudy()
     }
     const auto b = static_cast<Qt::MouseButton>(button);
     if (direct)
-        clickControl(control, pos, b);
+        pupil::click(control, pos, b);
     else if (asDouble)
-        doubleClickOnScreen(&w, screenPoint(control, pos), b);
+        pupil::doubleClickOnScreen(&w, pupil::screenPoint(control, pos), b);
     else
-        clickOnScreen(&w, screenPoint(control, pos), b);
+        pupil::clickOnScreen(&w, pupil::screenPoint(control, pos), b);
 
     QCOMPARE(w.LB1->itemIndex(), 0);
     QCOMPARE(w.LB2->itemIndex(), 3);
@@ -289,7 +264,7 @@ void TstMouse::otherButtonsInSelfStudy()
     if (!direct)
         QCOMPARE(w.focusWidget(), w.BtnHantei);
     // Judge still takes the pick made with the primary button.
-    clickOnScreen(&w, screenPoint(w.BtnHantei));
+    pupil::clickOnScreen(&w, pupil::screenPoint(w.BtnHantei));
     QCOMPARE(w.LblMondaisu->text(), QStringLiteral("1"));
 }
 
@@ -321,7 +296,7 @@ void TstMouse::otherButtonsOnScrollBars()
     QScrollBar *bar = p.main().UD1;
     if (registration) {
         p.pause();
-        clickOnScreen(&p.main(), screenPoint(p.main().BtnJishu));
+        pupil::clickOnScreen(&p.main(), pupil::screenPoint(p.main().BtnJishu));
         window = &p.toroku();
         bar = p.toroku().SB1;
         QVERIFY(window->isVisible());
@@ -334,16 +309,16 @@ void TstMouse::otherButtonsOnScrollBars()
     const QPoint pos(x, bar->height() / 2);
     const auto b = static_cast<Qt::MouseButton>(button);
     if (direct)
-        clickControl(bar, pos, b);
+        pupil::click(bar, pos, b);
     else
-        clickOnScreen(window, screenPoint(bar, pos), b);
+        pupil::clickOnScreen(window, pupil::screenPoint(bar, pos), b);
 
     QCOMPARE(bar->value(), before);
     if (registration)
         QCOMPARE(p.toroku().ST1->text(), letter);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     // The primary button still moves it.
-    clickOnScreen(window, screenPoint(bar, pos));
+    pupil::clickOnScreen(window, pupil::screenPoint(bar, pos));
     QVERIFY(bar->value() != before);
 }
 

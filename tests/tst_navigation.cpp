@@ -1,5 +1,6 @@
 // The three windows joined: the routing of 自習 by the identity file, 登録 on
-// to the self-study window, 終了 back, and whole visits as a pupil makes them.
+// to the self-study window, every way back, and whole visits as a pupil makes
+// them. What 終了 leaves behind is tst_jishu_window's.
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
 #include "windows/U_Toroku.h"
@@ -32,8 +33,6 @@ struct Program : StartedProgram
             names << "jishu";
         return names.join(',');
     }
-
-    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 };
 
 } // namespace
@@ -48,8 +47,6 @@ private slots:
     void missingFileLeavesDrillRunning();
     void selfStudyDuringDrillPrompt_data();
     void selfStudyDuringDrillPrompt();
-    void finishBringsMainBackAsLeft_data();
-    void finishBringsMainBackAsLeft();
     void neverWithoutWindow();
 };
 
@@ -60,43 +57,42 @@ void TstNavigation::typicalUse()
     QCOMPARE(p.visible(), QStringLiteral("main"));
 
     // The drill: length 20, 重さ長さ.
-    p.click(p.main().BtnReset);
+    pupil::reset(p.main());
     for (int i = 0; i < 20; ++i) {
         p.fx.clock.advance(3000);
-        p.click(p.main().BtnNext);
+        pupil::next(p.main());
     }
     QCOMPARE(p.main().PB1->value(), 20);
     p.fx.clock.advance(9000);
-    p.click(p.main().BtnNext);
+    pupil::next(p.main());
     QCOMPARE(p.main().ST1->text(), QStringLiteral("CLEAR!"));
 
     // Not registered yet: 自習 opens the registration window.
-    p.click(p.main().BtnJishu);
+    pupil::selfStudy(p.main());
     QCOMPARE(p.visible(), QStringLiteral("toroku"));
     Program::activate(p.toroku());
-    QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
-    QTest::keyClick(p.toroku().SB1, Qt::Key_Right);
+    pupil::moveLetter(p.toroku(), 2);
     QCOMPARE(p.toroku().ST1->text(), QStringLiteral("C"));
-    p.click(p.toroku().Btn1);
+    pupil::registerLetter(p.toroku());
     QCOMPARE(p.data(), QByteArray("C"));
     QCOMPARE(p.visible(), QStringLiteral("jishu"));
     QCOMPARE(p.jishu().ST2->text(), QStringLiteral("C"));
     Program::activate(p.jishu());
 
     // An area test without a miss.
-    clickCategory(p.jishu().RG1, 1);
-    p.click(p.jishu().BtnReset);
+    pupil::chooseCategory(p.jishu(), 1);
+    pupil::reset(p.jishu());
     QCOMPARE(p.jishu().PB1->maximum(), 14);
     QCOMPARE(p.jishu().ST2->text(), QString()); // the letter leaves at Reset
-    answerEveryPromptRight(p.jishu(), p.fx.clock, 2000,
+    pupil::answerEveryPromptRight(p.jishu(), p.fx.clock, 2000,
                            [&](int) { QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○")); });
     QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP1.wav")), 14);
-    p.click(p.jishu().BtnNext);
+    pupil::next(p.jishu());
     QCOMPARE(p.jishu().ST1->text(), QStringLiteral("CLEAR!"));
     // 7 May, student C (3), area (1): 3 x 37 + 7 x 11 + 1 x 25 = 213.
     QCOMPARE(p.fx.dialogs.messages(), QStringList{QStringLiteral("0713")});
 
-    p.click(p.jishu().BtnClose);
+    pupil::close(p.jishu());
     QCOMPARE(p.visible(), QStringLiteral("main"));
     QCOMPARE(p.main().ST1->text(), QStringLiteral("CLEAR!"));
     QVERIFY(p.fx.dialogs.errors().isEmpty());
@@ -124,7 +120,7 @@ void TstNavigation::routing()
     QFETCH(QString, shown);
     QFETCH(QString, error);
     Program p(data);
-    p.click(p.main().BtnJishu);
+    pupil::selfStudy(p.main());
     QCOMPARE(p.visible(), shown);
     QCOMPARE(p.fx.dialogs.errors(), error.isNull() ? QStringList() : QStringList{error});
     // Routing reads the file and writes nothing.
@@ -138,10 +134,10 @@ void TstNavigation::routing()
 void TstNavigation::missingFileLeavesDrillRunning()
 {
     Program p(std::nullopt);
-    p.click(p.main().BtnReset);
-    p.click(p.main().BtnNext);
+    pupil::reset(p.main());
+    pupil::next(p.main());
     p.fx.clock.advance(4000);
-    p.click(p.main().BtnJishu);
+    pupil::selfStudy(p.main());
     QCOMPARE(p.visible(), QStringLiteral("main"));
     QCOMPARE(p.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙが見つかりません.")});
     // The limit still counts from the last press of 次.
@@ -166,11 +162,11 @@ void TstNavigation::selfStudyDuringDrillPrompt()
     QFETCH(QByteArray, data);
     QFETCH(QString, shown);
     Program p(data);
-    p.click(p.main().BtnReset);
-    p.click(p.main().BtnNext);
+    pupil::reset(p.main());
+    pupil::next(p.main());
     const QString prompt = p.main().ST1->text();
     p.fx.clock.advance(5000);
-    p.click(p.main().BtnJishu);
+    pupil::selfStudy(p.main());
     QCOMPARE(p.visible(), shown);
     p.fx.clock.advance(60000);
     QCOMPARE(p.main().ST1->text(), prompt);
@@ -178,14 +174,14 @@ void TstNavigation::selfStudyDuringDrillPrompt()
     if (shown == "toroku")
         p.toroku().close(); // its close box
     else
-        p.click(p.jishu().BtnClose);
+        pupil::close(p.jishu());
     QCOMPARE(p.visible(), QStringLiteral("main"));
     p.fx.clock.advance(60000);
     QCOMPARE(p.main().ST1->text(), prompt);
     QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")), 0);
     // The run goes on with a fresh ten seconds.
     QVERIFY(p.main().BtnNext->isEnabled());
-    p.click(p.main().BtnNext);
+    pupil::next(p.main());
     QCOMPARE(p.main().PB1->value(), 2);
     QVERIFY(p.main().ST1->text() != prompt);
     p.fx.clock.advance(9999);
@@ -195,68 +191,20 @@ void TstNavigation::selfStudyDuringDrillPrompt()
     QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP0.wav")), 1);
 }
 
-void TstNavigation::finishBringsMainBackAsLeft_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::newRow("終了") << "終了";
-    QTest::newRow("close request") << "close request";
-}
-
-void TstNavigation::finishBringsMainBackAsLeft()
-{
-    QFETCH(QString, how);
-    Program p(QByteArray("B"));
-    // Length 12, 体積, two prompts into a run.
-    for (int i = 0; i < 8; ++i)
-        QTest::keyClick(p.main().UD1, Qt::Key_Left);
-    p.click(p.main().RG1->button(2));
-    p.click(p.main().BtnReset);
-    p.click(p.main().BtnNext);
-    p.click(p.main().BtnNext);
-    const QString prompt = p.main().ST1->text();
-
-    p.click(p.main().BtnJishu);
-    Program::activate(p.jishu());
-    QCOMPARE(p.jishu().ST2->text(), QStringLiteral("B"));
-    p.click(p.jishu().BtnReset);
-    p.click(p.jishu().BtnNext);
-    if (how == "終了")
-        p.click(p.jishu().BtnClose);
-    else
-        p.jishu().close(); // from the window system
-    QVERIFY(!p.fx.exitStatus.has_value());
-
-    QCOMPARE(p.visible(), QStringLiteral("main"));
-    QCOMPARE(p.main().ST2->text(), QStringLiteral("12"));
-    QCOMPARE(p.main().RG1->itemIndex(), 2);
-    QCOMPARE(p.main().PB1->maximum(), 12);
-    QCOMPARE(p.main().PB1->value(), 2);
-    QCOMPARE(p.main().ST1->text(), prompt);
-    // The self-study window's countdown stopped with it.
-    QCOMPARE(p.fx.clock.runningTimers(), 0);
-
-    // A second visit starts idle, with the letter back in the mark box.
-    p.click(p.main().BtnJishu);
-    QCOMPARE(p.jishu().ST2->text(), QStringLiteral("B"));
-    QCOMPARE(p.jishu().ST1->text(), QString());
-    QVERIFY(p.jishu().BtnReset->isEnabled());
-    QVERIFY(!p.jishu().BtnNext->isEnabled());
-}
-
 // Every way out of a window leaves a window on screen.
 void TstNavigation::neverWithoutWindow()
 {
     Program p(QByteArray("Z"));
-    p.click(p.main().BtnJishu);
+    pupil::selfStudy(p.main());
     p.toroku().close(); // its close box
     QCOMPARE(p.visible(), QStringLiteral("main"));
     QCOMPARE(p.data(), QByteArray("Z"));
 
-    p.click(p.main().BtnJishu);
-    p.click(p.toroku().Btn1);
+    pupil::selfStudy(p.main());
+    pupil::registerLetter(p.toroku());
     QCOMPARE(p.visible(), QStringLiteral("jishu"));
-    p.click(p.jishu().BtnReset);
-    p.click(p.jishu().BtnNext);
+    pupil::reset(p.jishu());
+    pupil::next(p.jishu());
     p.jishu().close(); // a close request from the window system
     QCOMPARE(p.visible(), QStringLiteral("main"));
     QCOMPARE(p.fx.clock.runningTimers(), 0);

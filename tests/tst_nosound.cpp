@@ -43,8 +43,8 @@ void TstNoSound::startAndPlayWithoutDevice()
 
     // A drill time-up: the answer is shown, the missing sound reported.
     TF_Main &main = *app.F_Main;
-    QTest::mouseClick(main.BtnReset, Qt::LeftButton);
-    QTest::mouseClick(main.BtnNext, Qt::LeftButton);
+    pupil::reset(main);
+    pupil::next(main);
     fx.clock.advance(10000);
     QCOMPARE(main.ST1->text(), QStringLiteral("TIME UP"));
     QVERIFY(!main.ST3->text().isEmpty());
@@ -52,22 +52,21 @@ void TstNoSound::startAndPlayWithoutDevice()
     QCOMPARE(fx.dialogs.errors().back(), notOpen);
 
     // A right answer in a test: marked, counted, and the sound reported.
-    QTest::mouseClick(main.BtnJishu, Qt::LeftButton);
+    pupil::selfStudy(main);
     TF_Jishu &jishu = *app.F_Jishu;
     QVERIFY(jishu.isVisible());
     QCOMPARE(fx.dialogs.errors().size(), 3);
-    QTest::mouseClick(jishu.BtnReset, Qt::LeftButton);
-    QTest::mouseClick(jishu.BtnNext, Qt::LeftButton);
-    pickAnswer(jishu, true);
-    QTest::mouseClick(jishu.BtnHantei, Qt::LeftButton);
+    pupil::reset(jishu);
+    pupil::next(jishu);
+    pupil::answer(jishu, true);
     QCOMPARE(jishu.ST2->text(), QStringLiteral("○"));
     QCOMPARE(jishu.PB1->value(), 1);
     QCOMPARE(fx.dialogs.errors().size(), 4);
     QCOMPARE(fx.dialogs.errors().back(), notOpen);
 
     // 終了 closes the sounds; the next showing tries to open them again.
-    QTest::mouseClick(jishu.BtnClose, Qt::LeftButton);
-    QTest::mouseClick(main.BtnJishu, Qt::LeftButton);
+    pupil::close(jishu);
+    pupil::selfStudy(main);
     QVERIFY(jishu.isVisible());
     QCOMPARE(fx.dialogs.errors().size(), 5);
     QCOMPARE(fx.dialogs.errors().back(), noDevice);

@@ -5,6 +5,7 @@
 #include "windows/U_Toroku.h"
 #include "platform/real_services.h"
 #include "support/program.h"
+#include "support/pupil.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -83,9 +84,9 @@ void TstPlacement::laterShowingsKeepThePlace()
     const QPoint moved = w.pos() + QPoint(-120, 45);
     w.move(moved); // the pupil drags it
     QTRY_COMPARE(w.pos(), moved);
-    QTest::mouseClick(w.BtnClose, Qt::LeftButton);
+    pupil::close(w);
     QVERIFY(w.isHidden());
-    QTest::mouseClick(app.F_Main->BtnJishu, Qt::LeftButton);
+    pupil::selfStudy(*app.F_Main);
     QVERIFY(w.isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.pos(), moved);

@@ -6,7 +6,7 @@
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"
-#include "support/texts.h"
+#include "support/pupil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,8 +21,6 @@ private slots:
     void onlyTheMainWindowShows();
     void closingTheMainWindowEndsTheProgram_data();
     void closingTheMainWindowEndsTheProgram();
-    void soundFileThatCannotOpen_data();
-    void soundFileThatCannotOpen();
 };
 
 namespace {
@@ -91,11 +89,10 @@ void TstStartup::closingTheMainWindowEndsTheProgram()
     TF_Main *main = app.F_Main.get();
     QVERIFY(QTest::qWaitForWindowActive(main));
     auto *ST1 = main->findChild<QLabel *>(QStringLiteral("ST1"));
-    auto *BitBtn1 = main->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
-    QVERIFY(ST1 && BitBtn1);
+    QVERIFY(ST1);
     if (midDrill) {
-        QTest::mouseClick(main->findChild<QPushButton *>(QStringLiteral("BtnReset")), Qt::LeftButton);
-        QTest::mouseClick(main->findChild<QPushButton *>(QStringLiteral("BtnNext")), Qt::LeftButton);
+        pupil::reset(*main);
+        pupil::next(*main);
         fx.clock.advance(4000);
         QVERIFY(!ST1->text().isEmpty());
     }
@@ -103,9 +100,9 @@ void TstStartup::closingTheMainWindowEndsTheProgram()
     const auto beeps = fx.audio.beeps();
 
     if (how == QLatin1String("close button"))
-        QTest::mouseClick(BitBtn1, Qt::LeftButton);
+        pupil::close(*main);
     else if (how == QLatin1String("Alt+C"))
-        QTest::keyClick(main->windowHandle(), Qt::Key_C, Qt::AltModifier);
+        pupil::key(main, Qt::Key_C, Qt::AltModifier);
     else
         main->close(); // what the close box and Alt+F4 send
 
@@ -116,46 +113,6 @@ void TstStartup::closingTheMainWindowEndsTheProgram()
     QVERIFY(fx.dialogs.boxes.empty());
     QCOMPARE(fx.audio.beeps(), beeps);
     QCOMPARE(ST1->text(), prompt);
-}
-
-void TstStartup::soundFileThatCannotOpen_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("failure");
-    QTest::newRow("missing") << QByteArray() << errorbox::fileNotFound;
-    QTest::newRow("not a WAV file") << QByteArray("RIFF....AVI ") << errorbox::badFile;
-}
-
-// The failure is reported while the main window is being created; start-up
-// goes on and the drill works without its sound.
-void TstStartup::soundFileThatCannotOpen()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(QString, failure);
-    TestServices fx;
-    if (content.isEmpty())
-        fx.removeFile(QStringLiteral("MP0.wav"));
-    else
-        fx.writeFile(QStringLiteral("MP0.wav"), content);
-    Application app(fx.services());
-    bool jishuExistedWhileOpen = true;
-    fx.dialogs.whileNextBoxOpen([&](const Box &) { jishuExistedWhileOpen = app.F_Jishu != nullptr; });
-    app.start();
-
-    QCOMPARE(fx.dialogs.boxes.size(), std::size_t(1));
-    QCOMPARE(fx.dialogs.boxes.front().kind, Box::Error);
-    QCOMPARE(fx.dialogs.boxes.front().caption, QStringLiteral("ノルミト変換"));
-    QCOMPARE(fx.dialogs.boxes.front().text, failure);
-    QVERIFY(!jishuExistedWhileOpen);
-    QCOMPARE(visibleWindows(), QList<QWidget *>{app.F_Main.get()});
-    QVERIFY(app.F_Jishu && app.F_Toroku);
-    QCOMPARE(fx.audio.openFiles(), (QStringList{QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
-    QCOMPARE(fx.clock.runningTimers(), 0);
-
-    TF_Main *main = app.F_Main.get();
-    QTest::mouseClick(main->findChild<QPushButton *>(QStringLiteral("BtnReset")), Qt::LeftButton);
-    QTest::mouseClick(main->findChild<QPushButton *>(QStringLiteral("BtnNext")), Qt::LeftButton);
-    QVERIFY(!main->findChild<QLabel *>(QStringLiteral("ST1"))->text().isEmpty());
 }
 
 QTEST_MAIN(TstStartup)

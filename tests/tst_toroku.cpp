@@ -4,6 +4,7 @@
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"
+#include "support/pupil.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -71,7 +72,7 @@ void TstToroku::layout()
 void TstToroku::registerWithoutScrolling()
 {
     Fixture f;
-    QTest::mouseClick(f.w().Btn1, Qt::LeftButton);
+    pupil::registerLetter(f.w());
     QCOMPARE(f.data(), QByteArray("A")); // exactly one byte
     QVERIFY(f.w().isHidden());
     QVERIFY(f.app.F_Jishu->isVisible());
@@ -102,7 +103,7 @@ void TstToroku::keysPickLetter()
         QTest::keyClick(f.w().SB1, Qt::Key_Left);
     QCOMPARE(f.w().ST1->text(), letter);
     QCOMPARE(f.data(), QByteArray("Z")); // choosing writes nothing
-    QTest::mouseClick(f.w().Btn1, Qt::LeftButton);
+    pupil::registerLetter(f.w());
     QCOMPARE(f.data(), letter.toLatin1());
 }
 
@@ -112,11 +113,11 @@ void TstToroku::arrowButtonsStepByOne()
     QScrollBar *sb = f.w().SB1;
     const QPoint rightArrow(sb->width() - 3, sb->height() / 2);
     const QPoint leftArrow(3, sb->height() / 2);
-    QTest::mouseClick(sb, Qt::LeftButton, {}, rightArrow);
-    QTest::mouseClick(sb, Qt::LeftButton, {}, rightArrow);
-    QTest::mouseClick(sb, Qt::LeftButton, {}, rightArrow);
+    pupil::click(sb, rightArrow, Qt::LeftButton);
+    pupil::click(sb, rightArrow, Qt::LeftButton);
+    pupil::click(sb, rightArrow, Qt::LeftButton);
     QCOMPARE(f.w().ST1->text(), QStringLiteral("D"));
-    QTest::mouseClick(sb, Qt::LeftButton, {}, leftArrow);
+    pupil::click(sb, leftArrow, Qt::LeftButton);
     QCOMPARE(f.w().ST1->text(), QStringLiteral("C"));
 }
 
@@ -124,12 +125,11 @@ void TstToroku::wholeRegistrationFromKeyboard()
 {
     Fixture f;
     // Keys go to the window and reach whichever control has the focus.
-    QWindow *window = f.w().windowHandle();
-    QTest::keyClick(window, Qt::Key_Right);
-    QTest::keyClick(window, Qt::Key_Right);
-    QTest::keyClick(window, Qt::Key_Tab);
+    pupil::key(&f.w(), Qt::Key_Right);
+    pupil::key(&f.w(), Qt::Key_Right);
+    pupil::key(&f.w(), Qt::Key_Tab);
     QCOMPARE(f.w().focusWidget(), f.w().Btn1);
-    QTest::keyClick(window, Qt::Key_Space);
+    pupil::key(&f.w(), Qt::Key_Space);
     QCOMPARE(f.data(), QByteArray("C"));
     QVERIFY(f.app.F_Jishu->isVisible());
 }
@@ -141,7 +141,7 @@ void TstToroku::failedWriteKeepsWindow()
     f.fx.removeFile(QStringLiteral("Data.txt"));
     QVERIFY(QDir(f.fx.path(QString())).mkpath(QStringLiteral("Data.txt/keep")));
     QTest::keyClick(f.w().SB1, Qt::Key_Right);
-    QTest::mouseClick(f.w().Btn1, Qt::LeftButton);
+    pupil::registerLetter(f.w());
     QCOMPARE(f.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました.")});
     QVERIFY(f.w().isVisible());
     QVERIFY(f.app.F_Jishu->isHidden());
@@ -172,7 +172,7 @@ void TstToroku::secondShowingKeepsLetter()
     f.show();
     QCOMPARE(f.w().ST1->text(), QStringLiteral("M"));
     QCOMPARE(f.w().SB1->value(), 13);
-    QTest::mouseClick(f.w().Btn1, Qt::LeftButton);
+    pupil::registerLetter(f.w());
     QCOMPARE(f.data(), QByteArray("M"));
 }
 

@@ -99,19 +99,19 @@ void ScriptedDialogs::show(Box &box, Step step)
 
 void ScriptedDialogs::message(const QString &text)
 {
-    Box box{Box::Message, programTitle(), text, {}, m_clock.now()};
+    Box box{Box::Message, programTitle(), text, {}, m_now()};
     show(box, takeStep());
 }
 
 void ScriptedDialogs::error(const QString &text)
 {
-    Box box{Box::Error, programTitle(), text, {}, m_clock.now()};
+    Box box{Box::Error, programTitle(), text, {}, m_now()};
     show(box, takeStep());
 }
 
 QString ScriptedDialogs::input(const QString &caption, const QString &prompt, const QString &initial)
 {
-    Box box{Box::Input, caption, prompt, initial, m_clock.now()};
+    Box box{Box::Input, caption, prompt, initial, m_now()};
     Step step = takeStep();
     if (!step.isInput && countOf(Box::Input) > 1000) {
         std::fputs("ScriptedDialogs: an input box keeps coming back with no answer queued\n", stderr);
@@ -160,12 +160,12 @@ class RecordingClip : public AudioClip
 {
 public:
     RecordingClip(RecordingAudio &audio, QString file) : m_audio(audio), m_file(std::move(file)) {}
-    ~RecordingClip() override { m_audio.events.push_back({RecordingAudio::Event::Close, m_file, m_audio.m_clock.now()}); }
+    ~RecordingClip() override { m_audio.events.push_back({RecordingAudio::Event::Close, m_file, m_audio.m_now()}); }
     void play() override
     {
         if (m_audio.failPlays)
             raiseError(errtext::noDevice);
-        m_audio.events.push_back({RecordingAudio::Event::Play, m_file, m_audio.m_clock.now()});
+        m_audio.events.push_back({RecordingAudio::Event::Play, m_file, m_audio.m_now()});
     }
     bool isPlaying() const override { return false; }
 
@@ -180,13 +180,13 @@ std::unique_ptr<AudioClip> RecordingAudio::open(const QString &path)
     if (!checkWavFile(path, &failure))
         raiseError(failure);
     const QString file = QFileInfo(path).fileName();
-    events.push_back({Event::Open, file, m_clock.now()});
+    events.push_back({Event::Open, file, m_now()});
     return std::make_unique<RecordingClip>(*this, file);
 }
 
 void RecordingAudio::beep()
 {
-    events.push_back({Event::Beep, {}, m_clock.now()});
+    events.push_back({Event::Beep, {}, m_now()});
 }
 
 QStringList RecordingAudio::played() const

@@ -39,6 +39,10 @@ private:
     quint64 m_sequence = 0;
 };
 
+// Where the recording fakes read the time they write down (ms): the virtual
+// clock in the tests, a real clock in the benchmark.
+using TimeSource = std::function<qint64()>;
+
 struct Box
 {
     enum Kind { Message, Error, Input };
@@ -56,7 +60,8 @@ struct Box
 class ScriptedDialogs : public Dialogs
 {
 public:
-    explicit ScriptedDialogs(VirtualClock &clock) : m_clock(clock) {}
+    explicit ScriptedDialogs(VirtualClock &clock) : m_now([&clock] { return clock.now(); }) {}
+    explicit ScriptedDialogs(TimeSource now) : m_now(std::move(now)) {}
 
     void message(const QString &text) override;
     void error(const QString &text) override;
@@ -82,7 +87,7 @@ private:
     };
     void show(Box &box, Step step);
     Step takeStep();
-    VirtualClock &m_clock;
+    TimeSource m_now;
     std::deque<Step> m_steps;
 };
 
@@ -92,7 +97,8 @@ private:
 class RecordingAudio : public AudioOutput
 {
 public:
-    explicit RecordingAudio(VirtualClock &clock) : m_clock(clock) {}
+    explicit RecordingAudio(VirtualClock &clock) : m_now([&clock] { return clock.now(); }) {}
+    explicit RecordingAudio(TimeSource now) : m_now(std::move(now)) {}
     std::unique_ptr<AudioClip> open(const QString &path) override;
     void beep() override;
 
@@ -114,7 +120,7 @@ public:
 
 private:
     friend class RecordingClip;
-    VirtualClock &m_clock;
+    TimeSource m_now;
 };
 
 // The fake services of one test: virtual clock, scripted dialogs, recording

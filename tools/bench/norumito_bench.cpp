@@ -4,13 +4,12 @@
 // much CPU it uses while idle. Run it through ./bench.sh.
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
-#include "platform/error.h"
 #include "platform/real_services.h"
-#include "platform/soundcue.h"
 #include "probe_common.h"
 #include "shell/application.h"
+#include "support/fakes.h"
+#include "support/pupil.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -76,45 +75,6 @@ private:
     };
     std::unique_ptr<Clock> m_inner;
 };
-
-// Boxes that close at once, so that the measured runs need nobody at the keyboard.
-class ClosingDialogs : public Dialogs
-{
-public:
-    void message(const QString &) override {}
-    void error(const QString &text) override { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); }
-    QString input(const QString &, const QString &, const QString &) override { return QStringLiteral("A"); }
-};
-
-// Sound files are checked as the real backend checks them; nothing is heard.
-class SilentAudio : public AudioOutput
-{
-    struct Clip : AudioClip
-    {
-        void play() override {}
-        bool isPlaying() const override { return false; }
-    };
-
-public:
-    std::unique_ptr<AudioClip> open(const QString &path) override
-    {
-        QString failure;
-        if (!checkWavFile(path, &failure))
-            raiseError(failure);
-        return std::make_unique<Clip>();
-    }
-    void beep() override {}
-};
-
-void click(QWidget *window, const char *name)
-{
-    auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    if (!button) {
-        std::fprintf(stderr, "no control %s\n", name);
-        std::exit(2);
-    }
-    button->click();
-}
 
 void waitForTicks(std::size_t count)
 {
@@ -198,9 +158,17 @@ int main(int argc, char **argv)
     }
 
     // Time limits through the real windows and the real timer path.
+    // The tests' fakes stand in for the pupil at the boxes and for the sound
+    // device: boxes close at once, sound files are checked as the real
+    // backend checks them and nothing is heard. Both note the time since the
+    // bench started.
     MeasuringClock clock;
-    ClosingDialogs dialogs;
-    SilentAudio audio;
+    const auto benchStart = SteadyClock::now();
+    const TimeSource sinceStart = [benchStart] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - benchStart).count();
+    };
+    ScriptedDialogs dialogs(sinceStart);
+    RecordingAudio audio(sinceStart);
     Services services;
     services.clock = &clock;
     services.dialogs = &dialogs;
@@ -215,8 +183,8 @@ int main(int argc, char **argv)
     std::vector<double> drillLate;
     for (int run = 0; run < drillRuns; ++run) {
         ticks.clear();
-        click(app.F_Main.get(), "BtnReset");
-        click(app.F_Main.get(), "BtnNext");
+        pupil::reset(*app.F_Main);
+        pupil::next(*app.F_Main);
         waitForTicks(1);
         drillLate.push_back(ticks.front().latenessMs);
     }
@@ -228,8 +196,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < countdownRuns; ++run) {
         app.F_Jishu->showForm();
         ticks.clear();
-        click(app.F_Jishu.get(), "BtnReset");
-        click(app.F_Jishu.get(), "BtnNext");
+        pupil::reset(*app.F_Jishu);
+        pupil::next(*app.F_Jishu);
         std::vector<Tick> countdown;
         while (countdown.size() < 7) {
             waitForTicks(ticks.size() + 1);
@@ -239,8 +207,12 @@ int main(int argc, char **argv)
         for (const Tick &t : countdown)
             tickLate.push_back(t.latenessMs);
         drift.push_back(countdown.back().latenessMs - countdown.front().latenessMs);
-        click(app.F_Jishu.get(), "BtnClose");
+        pupil::close(*app.F_Jishu);
     }
+
+    // An error box in the measured runs means they did not run as meant.
+    for (const QString &text : dialogs.errors())
+        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
 
     // Start-up and memory, the program and the minimal program in turn.
     const int startRuns = 7;
