@@ -169,11 +169,12 @@ void writeFile(const fs::path &path, const std::string &bytes)
     REQUIRE(out.good());
 }
 
-std::optional<std::string> readFile(const fs::path &path)
+// The file's content, or "<no file>" when no regular file is there.
+std::string contentOf(const fs::path &path)
 {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
-        return std::nullopt;
+        return "<no file>";
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -316,9 +317,9 @@ TEST_CASE("the identity file's module, case by case")
         // What is left in the file's place: the new text after a write that
         // went through; otherwise exactly what was there.
         if (c.op == Op::Write && expect.code == 0)
-            CHECK(readFile(file) == std::optional<std::string>(c.text));
+            CHECK(contentOf(file) == c.text);
         else
-            CHECK(readFile(file) == c.before);
+            CHECK(contentOf(file) == c.before.value_or("<no file>"));
         if (c.setup == Setup::FolderInPlace)
             CHECK(fs::is_directory(file / "inner"));
         if (c.setup == Setup::NamedPipe)
