@@ -43,11 +43,12 @@ ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build DIR TYPE [cmake options...]
+# build_tree DIR PRESET [cmake options...]: configures DIR with one of the
+# Linux presets of CMakePresets.json (test, run, package, bench), then builds.
 build_tree() {
-    local dir=$1 type=$2
+    local dir=$1 preset=$2
     shift 2
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+    cmake --preset "$preset" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
