@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}"
-build_tree build-bench Release -DBUILD_TESTING=OFF -DNORUMITO_BENCH=ON
+build_tree build-bench bench
 
 export QT_QPA_PLATFORM=offscreen
 start_sound_server

@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensure_packages "${NORUMITO_PACKAGES[@]}"
-build_tree build Release -DBUILD_TESTING=OFF
+build_tree build run
 prepare_workdir build/run
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

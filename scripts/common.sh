@@ -13,10 +13,12 @@ NORUMITO_PACKAGE_PACKAGES=(dpkg-dev file)
 # builds the accessibility test against the headers of Qt's platform layer,
 # checks the installed files with Debian's own validators, starts the installed
 # program on a virtual display with a session bus of its own
-# (dbus-run-session), and builds and checks the package.
+# (dbus-run-session), and builds and checks the package. The identity file's
+# Windows module is cross-built with MinGW-w64 and tested under Wine, its
+# table of cases on doctest (one header, no Qt needed).
 NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev
                         desktop-file-utils appstream groff-base xvfb xauth xdotool lintian
-                        dbus-daemon
+                        dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev
                         "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
 # Installs the packages in "$@" that are not installed yet. As root it runs
@@ -41,11 +43,12 @@ ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build DIR TYPE [cmake options...]
+# build_tree DIR PRESET [cmake options...]: configures DIR with one of the
+# Linux presets of CMakePresets.json (test, run, package, bench), then builds.
 build_tree() {
-    local dir=$1 type=$2
+    local dir=$1 preset=$2
     shift 2
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+    cmake --preset "$preset" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
 }
 

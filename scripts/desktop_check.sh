@@ -13,7 +13,7 @@ DESKTOP_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus-x11 at-spi2-core pyt
 if [ "${1:-}" != "--inside" ]; then
     ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
     if [ -z "${NORUMITO_BUILD:-}" ]; then
-        build_tree build Release -DBUILD_TESTING=OFF
+        build_tree build run
     fi
     exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" --inside
 fi

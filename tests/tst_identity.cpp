@@ -11,6 +11,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -150,6 +151,8 @@ void TstIdentity::readFailures_data()
     QTest::newRow("missing file") << "missing" << QStringLiteral("ﾌｧｲﾙが見つかりません");
     QTest::newRow("working folder gone") << "nofolder" << QStringLiteral("不正なﾌｧｲﾙ名です");
     QTest::newRow("folder in the file's place") << "folder" << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+    // Refused at once, as a folder is: opening it to read would wait for a writer.
+    QTest::newRow("named pipe in the file's place") << "pipe" << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
 }
 
 void TstIdentity::readFailures()
@@ -162,6 +165,8 @@ void TstIdentity::readFailures()
         services.workDir = fx.path(QStringLiteral("no/such/folder"));
     else if (setup == "folder")
         QVERIFY(QDir(fx.path(QString())).mkdir(QStringLiteral("Data.txt")));
+    else if (setup == "pipe")
+        QVERIFY(::mkfifo(QFile::encodeName(fx.path(QStringLiteral("Data.txt"))).constData(), 0644) == 0);
     QCOMPARE(errorOf([&] { identityRead(services); }), text);
 }
 
@@ -194,8 +199,8 @@ void TstIdentity::writeFailureKeepsOldContent_data()
     // How the write fails: "limit N" caps the size of any file the process
     // writes at N bytes (a write fails past it, for root as well), "resize"
     // refuses to set the file to the new text's length after the text was
-    // written, "folder" puts a folder in the file's place, "gone" removes the
-    // working folder.
+    // written, "folder" puts a folder in the file's place, "pipe" a named pipe,
+    // "gone" removes the working folder.
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("written");
@@ -208,6 +213,7 @@ void TstIdentity::writeFailureKeepsOldContent_data()
     QTest::newRow("new length refused") << "resize" << QByteArray("ABCDEF\r\nGH") << QByteArray("Y") << QStringLiteral("I/O ｴﾗｰ (31)");
     QTest::newRow("folder in the file's place") << "folder" << QByteArray() << QByteArray("A") << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
     QTest::newRow("working folder gone") << "gone" << QByteArray() << QByteArray("A") << QStringLiteral("不正なﾌｧｲﾙ名です");
+    QTest::newRow("named pipe in the file's place") << "pipe" << QByteArray() << QByteArray("A") << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
 }
 
 // A write that fails leaves the file as it was: the old bytes and the old length.
@@ -240,6 +246,13 @@ void TstIdentity::writeFailureKeepsOldContent()
         QVERIFY(QDir(fx.path(QString())).mkpath(QStringLiteral("Data.txt/inner")));
         raised = errorOf([&] { identityWrite(services, written); });
         QVERIFY(QDir(fx.path(QStringLiteral("Data.txt/inner"))).exists());
+    } else if (failure == "pipe") {
+        const QString pipe = fx.path(QStringLiteral("Data.txt"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+        raised = errorOf([&] { identityWrite(services, written); });
+        // Still the pipe: nothing was made in its place.
+        QVERIFY(QFileInfo::exists(pipe));
+        QVERIFY(!QFileInfo(pipe).isFile());
     } else {
         services.workDir = fx.path(QStringLiteral("gone"));
         raised = errorOf([&] { identityWrite(services, written); });

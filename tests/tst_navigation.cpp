@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Program : StartedProgram
@@ -45,6 +47,7 @@ private slots:
     void routing_data();
     void routing();
     void missingFileLeavesDrillRunning();
+    void namedPipeRefusedAtOnce();
     void selfStudyDuringDrillPrompt_data();
     void selfStudyDuringDrillPrompt();
     void neverWithoutWindow();
@@ -145,6 +148,20 @@ void TstNavigation::missingFileLeavesDrillRunning()
     QVERIFY(p.main().ST1->text() != QStringLiteral("TIME UP"));
     p.fx.clock.advance(1);
     QCOMPARE(p.main().ST1->text(), QStringLiteral("TIME UP"));
+}
+
+// A named pipe in Data.txt's place is refused as a folder there is, at once:
+// reading it would wait for a writer that never comes.
+void TstNavigation::namedPipeRefusedAtOnce()
+{
+    Program p(std::nullopt);
+    const QString pipe = p.fx.path(QStringLiteral("Data.txt"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    p.click(p.main().BtnJishu);
+    QCOMPARE(p.visible(), QStringLiteral("main"));
+    QCOMPARE(p.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました.")});
+    QVERIFY(QFileInfo::exists(pipe));
+    QVERIFY(!QFileInfo(pipe).isFile());
 }
 
 void TstNavigation::selfStudyDuringDrillPrompt_data()

@@ -1,139 +1,35 @@
 #include "logic/identity.h"
 
 #include "platform/error.h"
+#include "platform/osfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString fileName = QStringLiteral("Data.txt");
 const QString letterPrompt = QStringLiteral("生徒番号のアルファベットを半角大文字で入力してください");
 // The most of a first line that is read: far more than the letter prompt can
-// write (255 characters, at most 510 bytes).
-constexpr qsizetype firstLineLimit = 64 * 1024;
+// write (255 characters, at most 510 bytes). A longer line can only be some
+// text that is neither the marker nor a student letter, and so is the start
+// of it; a huge file is never read whole.
+constexpr std::size_t firstLineLimit = 64 * 1024;
 
-// A failure of the file layer, in the system's terms: the error number and
-// whether the folder the file should be in exists at all.
-[[noreturn]] void raiseIoFromErrno(int err, const QString &path)
+// The file's name as the file module takes it: UTF-8 on Windows, the file
+// system's own bytes elsewhere.
+osfile::Path nativePath(const QString &path)
 {
-    raiseError(ioErrorText(systemErrorCode(err, QFileInfo(path).absoluteDir().exists())));
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Fd
-{
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Reads the first line from the current position in blocks, and stops at its
-// end: a CR, a byte 26, the end of the file, or firstLineLimit bytes. A longer
-// line can only be some text that is neither the marker nor a student letter,
-// and so is the start of it; a huge file is never read whole.
-bool readFirstLine(int fd, QByteArray &line)
-{
-    char buffer[4096];
-    line.clear();
-    while (line.size() < firstLineLimit) {
-        const auto wanted = std::min<qsizetype>(sizeof buffer, firstLineLimit - line.size());
-        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(wanted));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            break;
-        const QByteArray part = firstLine(QByteArray::fromRawData(buffer, n));
-        line.append(part);
-        if (part.size() < n)
-            break;
-    }
-    return true;
-}
-
-// Reads up to `size` bytes from offset 0 (fewer at the end of the file).
-bool readStart(int fd, qsizetype size, QByteArray &out)
-{
-    out.resize(size);
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, out.data() + done, static_cast<size_t>(size - done), done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    out.truncate(done);
-    return true;
-}
-
-// Writes the bytes at offset 0. Returns how many were written before a
-// failure (all of them on success); errno tells the failure.
-qsizetype writeAtStart(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return done;
-        }
-        done += n;
-    }
-    return done;
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
 }
 
 } // namespace
-
-int systemErrorCode(int err, bool folderExists)
-{
-    switch (err) {
-    case ENOENT:
-        return folderExists ? 2 : 3; // file not found / path not found
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return 3;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-        return 5; // access denied
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EBUSY:
-    case ETXTBSY:
-        return 32; // sharing violation
-    case ENOSPC:
-    case EDQUOT:
-        return 112; // disk full
-    case EIO:
-        return 31; // device not functioning (EIO's own number is 5, access denied there)
-    default:
-        return err;
-    }
-}
 
 QString ioErrorText(int code)
 {
@@ -149,60 +45,18 @@ QString ioErrorText(int code)
     }
 }
 
-QByteArray firstLine(const QByteArray &content)
-{
-    for (qsizetype i = 0; i < content.size(); ++i)
-        if (content[i] == '\r' || content[i] == '\x1a')
-            return content.left(i);
-    return content;
-}
-
 QByteArray identityRead(const Services &services)
 {
-    const QString path = services.pathOf(fileName);
-    const QByteArray native = QFile::encodeName(path);
-    Fd file;
-    file.fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0)
-        raiseIoFromErrno(errno, path);
-    struct stat st{};
-    if (::fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode))
-        raiseIoFromErrno(EISDIR, path);
-    QByteArray text;
-    if (!readFirstLine(file.fd, text))
-        raiseIoFromErrno(errno, path);
-    return text;
+    std::string line;
+    if (const int code = osfile::readFirstLine(nativePath(services.pathOf(fileName)), firstLineLimit, line))
+        raiseError(ioErrorText(code));
+    return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 void identityWrite(const Services &services, const QByteArray &text)
 {
-    const QString path = services.pathOf(fileName);
-    const QByteArray native = QFile::encodeName(path);
-    Fd file;
-    // Opened without truncating, so that a write that fails can put the old
-    // content back: the identity file is never left half written. Only the
-    // part the new text overwrites is kept for that, with the old size; the
-    // rest of the old content stays on disk until the final truncation.
-    file.fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (file.fd < 0)
-        raiseIoFromErrno(errno, path);
-    struct stat st{};
-    if (::fstat(file.fd, &st) != 0)
-        raiseIoFromErrno(errno, path);
-    QByteArray overwritten;
-    if (!readStart(file.fd, text.size(), overwritten))
-        raiseIoFromErrno(errno, path);
-    const qsizetype written = writeAtStart(file.fd, text);
-    if (written < text.size() || ::ftruncate(file.fd, text.size()) != 0) {
-        const int err = errno;
-        if (writeAtStart(file.fd, overwritten.left(written)) == std::min(written, overwritten.size()))
-            (void)::ftruncate(file.fd, st.st_size);
-        raiseIoFromErrno(err, path);
-    }
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0)
-        raiseIoFromErrno(errno, path);
+    if (const int code = osfile::writeWhole(nativePath(services.pathOf(fileName)), text.toStdString()))
+        raiseError(ioErrorText(code));
 }
 
 bool isUnregisteredMarker(const QByteArray &text)

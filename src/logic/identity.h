@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/osfile.h"
 #include "platform/services.h"
 
 #include <QByteArray>
@@ -9,12 +10,10 @@
 // with no line end. Texts are kept as the file's bytes (Shift-JIS, the
 // encoding of the pupils' machines); they are decoded only for display.
 
-// The first line of a file's content: every byte up to, not including, the
-// first CR, the first byte 26 or the end. A LF alone stays in the text.
-QByteArray firstLine(const QByteArray &content);
-
-// Reads the first line of Data.txt, at most its first 64 KiB, in small blocks.
-// Raises the input/output error on failure.
+// Reads the first line of Data.txt: every byte up to, not including, the
+// first CR, the first byte 26 or the end, at most its first 64 KiB, in small
+// blocks. A LF alone stays in the text. Anything but a regular file is
+// refused. Raises the input/output error on failure.
 QByteArray identityRead(const Services &services);
 
 // Creates or empties Data.txt and writes the bytes with no line end. Raises the
@@ -31,10 +30,8 @@ int studentNumber(const QByteArray &text);
 // The letter for a student number 1..25 ("A".."Y").
 QString studentLetter(int number);
 
-// The system error code of a file failure: Windows' codes where the texts name
-// them (2 file not found, 3 path not found, 5 access denied, 32 sharing
-// violation, 112 disk full), otherwise the error number itself.
-int systemErrorCode(int err, bool folderExists);
+// The text of the input/output error for a Windows system error code (the
+// file module, platform/osfile.h, gives the code):
 // "ﾌｧｲﾙが見つかりません", "不正なﾌｧｲﾙ名です", "ﾌｧｲﾙへのｱｸｾｽが拒否されました" or "I/O ｴﾗｰ (n)".
 QString ioErrorText(int code);
 
