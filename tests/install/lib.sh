@@ -83,6 +83,15 @@ click_at() { # WINDOW X Y
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
+# Presses Enter in a box once it is on screen, as a pupil would. A box that
+# has just opened ignores keys and clicks for the double-click interval, so
+# that the second press of a double press cannot close it unseen: wait that
+# out, as for a click.
+answer_box() { # BOX
+    sleep 0.6
+    xdotool windowfocus --sync "$1" key Return
+}
+
 # Waits until FILE holds exactly TEXT.
 wait_content() { # FILE TEXT
     local i
@@ -205,7 +214,7 @@ program_scenarios() { # WORK COMMAND...
     box=$(wait_window "$BOX_TITLE")
     check "unwritable folder: an error box at start" [ -n "$box" ]
     check "unwritable folder: the box names the folder" grep -qF "$work/afile/norumito" "$ERR"
-    [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return
+    [ -n "$box" ] && answer_box "$box"
     main=$(wait_window "$MAIN_TITLE")
     check "unwritable folder: the main window comes up after the box" [ -n "$main" ]
     close_main "$main"
