@@ -61,23 +61,70 @@ private slots:
     void otherButtonsOnScrollBars();
 };
 
-// 終了 in the self-study window lies over 閉じる(C) in the main window.
-void TstMouse::doubleClickOnFinish_data()
+namespace {
+
+// The second click of a double click whose first click, at `first`, brought
+// `window` up: `after` ms later, shifted by `shift`, as the system's double
+// click when `asDouble`; with `movedAway` the pointer leaves the spot and comes
+// back before it.
+void secondClick(Program &p, QWidget *window, QPoint first)
+{
+    QFETCH(int, after);
+    QFETCH(bool, asDouble);
+    QFETCH(QPoint, shift);
+    QFETCH(bool, movedAway);
+    if (movedAway) {
+        p.fx.clock.advance(after / 2);
+        QTest::mouseMove(window->windowHandle(), window->mapFromGlobal(first + QPoint(0, -60)));
+        QTest::mouseMove(window->windowHandle(), window->mapFromGlobal(first));
+        p.fx.clock.advance(after - after / 2);
+    } else {
+        p.fx.clock.advance(after);
+    }
+    if (asDouble)
+        pupil::doubleClickOnScreen(window, first + shift);
+    else
+        pupil::clickOnScreen(window, first + shift);
+}
+
+// The columns of the second click; the tables add what it must do.
+void addSecondClickColumns()
 {
     QTest::addColumn<int>("after");       // the second click comes this long after the first
     QTest::addColumn<bool>("asDouble");   // the second click as the system's double click
-    QTest::addColumn<bool>("ends");       // the second click closes the program
+    QTest::addColumn<QPoint>("shift");    // from the spot of the first click
+    QTest::addColumn<bool>("movedAway");  // the pointer left the spot and came back in between
+}
+
+} // namespace
+
+// 終了 in the self-study window lies over 閉じる(C) in the main window. A
+// child's double click may be slower than the system's interval: on the spot
+// of the first click the main window waits twice the interval; a press
+// elsewhere on the button, or after the pointer has moved, is deliberate.
+void TstMouse::doubleClickOnFinish_data()
+{
+    addSecondClickColumns();
+    QTest::addColumn<bool>("ends"); // the second click closes the program
     const int interval = QApplication::doubleClickInterval();
-    QTest::newRow("at once") << 0 << false << false;
-    QTest::newRow("at once, as a double click") << 0 << true << false;
-    QTest::newRow("just within the interval") << interval - 1 << false << false;
-    QTest::newRow("after the interval") << interval << false << true;
+    const QPoint here;
+    const QPoint elsewhere(-40, 0); // still on 閉じる(C)
+    QTest::newRow("at once") << 0 << false << here << false << false;
+    QTest::newRow("at once, as a double click") << 0 << true << here << false << false;
+    QTest::newRow("just within the interval") << interval - 1 << false << here << false << false;
+    QTest::newRow("after the interval, same spot") << interval << false << here << false << false;
+    QTest::newRow("450 ms, same spot: a slow double click") << 450 << false << here << false << false;
+    QTest::newRow("450 ms, as a double click") << 450 << true << here << false << false;
+    QTest::newRow("just within twice the interval, same spot") << 2 * interval - 1 << false << here << false << false;
+    QTest::newRow("twice the interval, same spot: deliberate") << 2 * interval << false << here << false << true;
+    QTest::newRow("after the interval, elsewhere on the button") << interval << false << elsewhere << false << true;
+    QTest::newRow("just within the interval, elsewhere on the button") << interval - 1 << false << elsewhere << false << false;
+    QTest::newRow("450 ms, pointer moved away and back") << 450 << false << here << true << true;
 }
 
 void TstMouse::doubleClickOnFinish()
 {
-    QFETCH(int, after);
-    QFETCH(bool, asDouble);
+    QFETCH(QPoint, shift);
     QFETCH(bool, ends);
     Program p;
     p.pause();
@@ -94,12 +141,8 @@ void TstMouse::doubleClickOnFinish()
     QVERIFY(!p.jishu().isVisible());
     QVERIFY(p.main().isVisible());
     // The second click lands on the close button of the main window.
-    QCOMPARE(p.main().childAt(p.main().mapFromGlobal(finish)), p.main().BitBtn1);
-    p.fx.clock.advance(after);
-    if (asDouble)
-        pupil::doubleClickOnScreen(&p.main(), finish);
-    else
-        pupil::clickOnScreen(&p.main(), finish);
+    QCOMPARE(p.main().childAt(p.main().mapFromGlobal(finish + shift)), p.main().BitBtn1);
+    secondClick(p, &p.main(), finish);
 
     QCOMPARE(p.fx.exitStatus.has_value(), ends);
     if (!ends) {
@@ -111,23 +154,29 @@ void TstMouse::doubleClickOnFinish()
 // 自習 in the main window lies over リセット in the self-study window.
 void TstMouse::doubleClickOnSelfStudy_data()
 {
-    QTest::addColumn<int>("after");
-    QTest::addColumn<bool>("asDouble");
+    addSecondClickColumns();
     QTest::addColumn<bool>("starts"); // the second click starts a test
     QTest::addColumn<bool>("midnight"); // the window is shown 0.1 s before midnight
     const int interval = QApplication::doubleClickInterval();
-    QTest::newRow("at once") << 0 << false << false << false;
-    QTest::newRow("at once, as a double click") << 0 << true << false << false;
-    QTest::newRow("just within the interval") << interval - 1 << false << false << false;
-    QTest::newRow("after the interval") << interval << false << true << false;
-    QTest::newRow("within the interval, across midnight") << 200 << false << false << true;
-    QTest::newRow("after the interval, across midnight") << interval << false << true << true;
+    const QPoint here;
+    const QPoint elsewhere(40, 0); // still on リセット
+    QTest::newRow("at once") << 0 << false << here << false << false << false;
+    QTest::newRow("at once, as a double click") << 0 << true << here << false << false << false;
+    QTest::newRow("just within the interval") << interval - 1 << false << here << false << false << false;
+    QTest::newRow("after the interval, same spot") << interval << false << here << false << false << false;
+    QTest::newRow("450 ms, same spot: a slow double click") << 450 << false << here << false << false << false;
+    QTest::newRow("twice the interval, same spot: deliberate") << 2 * interval << false << here << false << true << false;
+    QTest::newRow("after the interval, elsewhere on the button") << interval << false << elsewhere << false << true << false;
+    QTest::newRow("450 ms, pointer moved away and back") << 450 << false << here << true << true << false;
+    QTest::newRow("within the interval, across midnight") << 200 << false << here << false << false << true;
+    QTest::newRow("450 ms, same spot, across midnight") << 450 << false << here << false << false << true;
+    QTest::newRow("after the interval, elsewhere, across midnight") << interval << false << elsewhere << false << true << true;
+    QTest::newRow("twice the interval, same spot, across midnight") << 2 * interval << false << here << false << true << true;
 }
 
 void TstMouse::doubleClickOnSelfStudy()
 {
-    QFETCH(int, after);
-    QFETCH(bool, asDouble);
+    QFETCH(QPoint, shift);
     QFETCH(bool, starts);
     QFETCH(bool, midnight);
     Program p;
@@ -138,12 +187,8 @@ void TstMouse::doubleClickOnSelfStudy()
     pupil::clickOnScreen(&p.main(), selfStudy);
     TF_Jishu &w = p.jishu();
     QVERIFY(w.isVisible());
-    QCOMPARE(w.childAt(w.mapFromGlobal(selfStudy)), w.BtnReset);
-    p.fx.clock.advance(after);
-    if (asDouble)
-        pupil::doubleClickOnScreen(&w, selfStudy);
-    else
-        pupil::clickOnScreen(&w, selfStudy);
+    QCOMPARE(w.childAt(w.mapFromGlobal(selfStudy + shift)), w.BtnReset);
+    secondClick(p, &w, selfStudy);
 
     QCOMPARE(w.BtnNext->isEnabled(), starts);
     QCOMPARE(w.BtnReset->isEnabled(), !starts);

@@ -51,6 +51,7 @@ private slots:
     void selfStudyDuringDrillPrompt_data();
     void selfStudyDuringDrillPrompt();
     void neverWithoutWindow();
+    void showHandlerFailureOnTheWay();
 };
 
 // The pupil's first day, from start to "CLEAR!" in the drill and in a test.
@@ -229,6 +230,21 @@ void TstNavigation::neverWithoutWindow()
 
     p.main().close();
     QCOMPARE(p.fx.exitStatus, std::optional<int>(0));
+}
+
+// A show handler that fails on the way to the self-study window shows its
+// error once, and the pupil still arrives there, the main window hidden.
+void TstNavigation::showHandlerFailureOnTheWay()
+{
+    Program p(QByteArray("C"));
+    p.click(p.main().BtnJishu);
+    p.click(p.jishu().BtnClose); // closes the cues: the next showing opens them again
+    p.fx.removeFile(QStringLiteral("MP1.wav"));
+    p.click(p.main().BtnJishu);
+    QCOMPARE(p.visible(), QStringLiteral("jishu"));
+    QCOMPARE(p.fx.dialogs.errors().size(), 1);
+    QCOMPARE(p.jishu().ST2->text(), QStringLiteral("C"));
+    QVERIFY(!p.fx.audio.openFiles().contains(QStringLiteral("MP2.wav")));
 }
 
 QTEST_MAIN(TstNavigation)

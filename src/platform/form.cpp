@@ -2,6 +2,7 @@
 
 #include "platform/controls.h"
 #include "platform/guard.h"
+#include "platform/inputguard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +39,11 @@ void Form::showForm()
     raise();
     activateWindow();
     m_shownAt = m_services.clock->msecsSinceMidnight();
+    // A click shows a window on its release, moments after its press: a press
+    // that recent is the click that brought this window up under the pointer.
+    const PointerPress &last = m_services.lastPress;
+    const bool byClick = last.at >= 0 && msecsSince(*m_services.clock, last.at) < QApplication::doubleClickInterval();
+    m_openingPress = byClick ? last : PointerPress{};
 }
 
 void Form::hideForm()
@@ -143,13 +149,30 @@ void Form::watchMouse()
 
 bool Form::withinDoubleClickOfShowing()
 {
-    if (m_shownAt < 0)
+    return m_shownAt >= 0 && msecsSince(*m_services.clock, m_shownAt) < QApplication::doubleClickInterval();
+}
+
+bool Form::nearOpeningPress(QPoint global) const
+{
+    return (global - m_openingPress.pos).manhattanLength() <= QApplication::startDragDistance();
+}
+
+// A child's double click is often slower than the system's interval, and the
+// windows lie on top of each other: the second click of 終了 would land on
+// 閉じる(C). So, in a window a click brought up, a press on the very spot of
+// that click, with the pointer kept there, is taken for the second click of
+// one slow double click for twice the double-click interval from the first.
+// A press anywhere else, or after the pointer has left the spot, acts as soon
+// as the double-click interval of the showing is over.
+bool Form::secondOfSlowDoubleClick(QPoint global)
+{
+    if (m_openingPress.at < 0)
         return false;
-    // The clock gives the time of day: a showing just before midnight and a
-    // press just after it are a few milliseconds apart, not a day.
-    constexpr qint64 day = 24 * 3600 * 1000;
-    const qint64 since = ((m_services.clock->msecsSinceMidnight() - m_shownAt) % day + day) % day;
-    return since < QApplication::doubleClickInterval();
+    if (msecsSince(*m_services.clock, m_openingPress.at) >= 2 * QApplication::doubleClickInterval()) {
+        m_openingPress = {};
+        return false;
+    }
+    return nearOpeningPress(global);
 }
 
 bool Form::eventFilter(QObject *watched, QEvent *e)
@@ -159,11 +182,14 @@ bool Form::eventFilter(QObject *watched, QEvent *e)
     case QEvent::MouseButtonDblClick: {
         const auto *mouse = static_cast<QMouseEvent *>(e);
         const Qt::MouseButton button = mouse->button();
-        if (!isPrimaryButtonEvent(mouse) || withinDoubleClickOfShowing()) {
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (!isPrimaryButtonEvent(mouse) || withinDoubleClickOfShowing() || secondOfSlowDoubleClick(global)) {
             m_ignoredButtons |= button;
             return true;
         }
         m_ignoredButtons &= ~button;
+        m_openingPress = {};
+        m_services.lastPress = {global, m_services.clock->msecsSinceMidnight()};
         break;
     }
     case QEvent::MouseButtonRelease: {
@@ -177,6 +203,15 @@ bool Form::eventFilter(QObject *watched, QEvent *e)
             m_ignoredButtons = {};
         break;
     }
+    case QEvent::MouseMove:
+        if (m_openingPress.at >= 0 && !nearOpeningPress(static_cast<QMouseEvent *>(e)->globalPosition().toPoint()))
+            m_openingPress = {};
+        break;
+    case QEvent::KeyPress:
+        // The keyboard was used since the last click: a window shown now was
+        // not brought up by that click.
+        m_services.lastPress = {};
+        break;
     default:
         break;
     }

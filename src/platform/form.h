@@ -16,6 +16,9 @@
 // - a window that has just been shown ignores the mouse for the system's
 //   double-click interval, so the second click of a double click on a button
 //   that opened it (the windows lie on top of each other) does nothing here;
+// - a window that a click brought up ignores, for twice that interval from
+//   the click, a press on the same spot while the pointer stays there: the
+//   second click of a child's slow double click;
 // - only the primary button acts: other buttons neither press, pick, scroll
 //   nor move the focus.
 // A press that is ignored takes its release with it; with no press, Qt hands
@@ -57,6 +60,8 @@ private:
     void centreFramed();
     void watchMouse();
     bool withinDoubleClickOfShowing();
+    bool nearOpeningPress(QPoint global) const;
+    bool secondOfSlowDoubleClick(QPoint global);
     Services &m_services;
     QWidget *m_firstTabStop = nullptr;
     bool m_placed = false;
@@ -66,6 +71,9 @@ private:
     // When the window was last shown, in the services clock's time of day;
     // -1 before the first showing.
     qint64 m_shownAt = -1;
+    // The click that brought this window up, until a press here acted, the
+    // pointer left its spot or its time ran out.
+    PointerPress m_openingPress;
     // Buttons whose press was ignored and whose release is still to come.
     Qt::MouseButtons m_ignoredButtons;
 };

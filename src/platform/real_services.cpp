@@ -1,6 +1,7 @@
 #include "platform/real_services.h"
 
 #include "platform/error.h"
+#include "platform/inputguard.h"
 #include "platform/soundcue.h"
 
 #include <QApplication>
@@ -106,9 +107,11 @@ public:
 class QtDialogs final : public Dialogs
 {
 public:
+    explicit QtDialogs(Clock &clock) : m_clock(clock) {}
+
     void message(const QString &text) override
     {
-        makeMessageBox(QMessageBox::NoIcon, text, QApplication::activeWindow())->exec();
+        run(*makeMessageBox(QMessageBox::NoIcon, text, QApplication::activeWindow()));
     }
     void error(const QString &text) override
     {
@@ -116,13 +119,24 @@ public:
         // a terminal, or reads the session log, sees what went wrong.
         std::fprintf(stderr, "norumito: %s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
-        makeMessageBox(QMessageBox::Critical, text, QApplication::activeWindow())->exec();
+        run(*makeMessageBox(QMessageBox::Critical, text, QApplication::activeWindow()));
     }
     QString input(const QString &caption, const QString &prompt, const QString &initial) override
     {
         const auto box = makeInputBox(caption, prompt, initial, QApplication::activeWindow());
-        return box->exec() == QDialog::Accepted ? box->textValue() : initial;
+        return run(*box) == QDialog::Accepted ? box->textValue() : initial;
     }
+
+private:
+    // Every box opens right under the key or the click that asked for it: a
+    // double press must not close it before the pupil has seen it.
+    int run(QDialog &box)
+    {
+        const JustShownGuard guard(m_clock, &box);
+        return box.exec();
+    }
+
+    Clock &m_clock;
 };
 
 class QtAudioClip final : public AudioClip
@@ -240,13 +254,18 @@ std::unique_ptr<Clock> makePreciseClock()
     return std::make_unique<PreciseClock>();
 }
 
+std::unique_ptr<Dialogs> makeQtDialogs(Clock &clock)
+{
+    return std::make_unique<QtDialogs>(clock);
+}
+
 std::unique_ptr<AudioOutput> makeQtAudioOutput()
 {
     return std::make_unique<QtAudioOutput>();
 }
 
 RealServices::RealServices()
-    : m_clock(makePreciseClock()), m_dialogs(std::make_unique<QtDialogs>()), m_audio(makeQtAudioOutput())
+    : m_clock(makePreciseClock()), m_dialogs(makeQtDialogs(*m_clock)), m_audio(makeQtAudioOutput())
 {
     m_services.clock = m_clock.get();
     m_services.dialogs = m_dialogs.get();

@@ -26,6 +26,9 @@ private:
 
 // Exposed for the timing benchmark and the real-sound test.
 std::unique_ptr<Clock> makePreciseClock();
+// Qt's modal boxes, each keeping the rest of a double press off itself by
+// `clock` (exposed for the tests, which drive it with the virtual clock).
+std::unique_ptr<Dialogs> makeQtDialogs(Clock &clock);
 std::unique_ptr<AudioOutput> makeQtAudioOutput();
 
 // The width a box needs for `caption` to be read whole in the title bar a

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -64,6 +65,14 @@ public:
     virtual void beep() = 0;
 };
 
+// A mouse press that a window of the program acted on: where on the screen
+// and when, as the clock's time of day (-1: none).
+struct PointerPress
+{
+    QPoint pos;
+    qint64 at = -1;
+};
+
 struct Services
 {
     Clock *clock = nullptr;
@@ -77,6 +86,9 @@ struct Services
     QString dataDir;
     // Ends the event loop with this status (the main window was closed).
     std::function<void(int)> exit;
+    // The last press a window acted on since the keyboard was last used,
+    // shared by the windows: a window shown by that click knows where it was.
+    PointerPress lastPress;
 
     QString pathOf(const QString &fileName) const;
     // The one place where a sound file is looked up: the working directory

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/guard.h"
 #include "platform/services.h"
+
+#include <QObject>
 
 #include <memory>
 
@@ -9,7 +12,10 @@ class TF_Jishu;
 class TF_Toroku;
 
 // The application object: creates the three windows once, in their order, owns
-// them until the program ends, and ends the program when the main window closes.
+// them until the program ends, routes the pupil from one window to the next,
+// and ends the program when the main window closes. The windows know nothing
+// of each other: each says what the pupil asked for, and only this object
+// decides which window shows next.
 class Application
 {
 public:
@@ -31,6 +37,17 @@ public:
     std::unique_ptr<TF_Toroku> F_Toroku;
 
 private:
+    void connectRoutes();
+    // Connects a window's request to its route; the route runs through the
+    // guard, so that no failure in it crosses the signal.
+    template <typename Window, typename Signal, typename Route>
+    void route(Window *window, Signal signal, Route next)
+    {
+        QObject::connect(window, signal, window, [this, next](auto... args) {
+            runGuarded(m_services, [&] { next(args...); });
+        });
+    }
+
     Services &m_services;
     bool m_ended = false;
 };

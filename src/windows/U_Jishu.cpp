@@ -1,11 +1,9 @@
 #include "windows/U_Jishu.h"
 
-#include "windows/U_Main.h"
 #include "logic/bank.h"
 #include "logic/checknumber.h"
 #include "logic/identity.h"
 #include "platform/guard.h"
-#include "shell/application.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -64,13 +62,12 @@ qint32 labelValue(const QLabel *label)
 
 // ---- The window -------------------------------------------------------------
 
-TF_Jishu::TF_Jishu(Application &app)
-    : Form(app.services(), QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::None),
-      m_app(app),
-      MP1(services()),
-      MP2(services()),
-      Timer1(services(), [this] { Timer1Timer(); }),
-      Timer2(services(), [this] { Timer2Timer(); })
+TF_Jishu::TF_Jishu(Services &services)
+    : Form(services, QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::None),
+      MP1(services),
+      MP2(services),
+      Timer1(services, [this] { Timer1Timer(); }),
+      Timer2(services, [this] { Timer2Timer(); })
 {
     setObjectName(QStringLiteral("F_Jishu"));
     build();
@@ -255,7 +252,7 @@ void TF_Jishu::BtnCloseClick()
     MP2.close();
     m_cuesClosed = true;
     hideForm();
-    m_app.F_Main->showForm();
+    emit finished();
 }
 
 // ---- The test -------------------------------------------------------------------

@@ -14,13 +14,12 @@
 
 #include <random>
 
-class Application;
-
 // The self-study window and its test.
 class TF_Jishu : public Form
 {
+    Q_OBJECT
 public:
-    explicit TF_Jishu(Application &app);
+    explicit TF_Jishu(Services &services);
 
     // Window handlers.
     void FormCreate();
@@ -47,6 +46,10 @@ public:
     qint32 seikaiSu() const { return SeikaiSu; }
     qint32 gotouSu() const { return GotouSu; }
 
+signals:
+    // 終了 stopped the timers, closed the cues and hid this window: the pupil goes back to the drill.
+    void finished();
+
 protected:
     void onShowing() override { FormShow(); }
     // The window has no close box; should a close request still come, it
@@ -72,8 +75,6 @@ private:
     void countUp(QLabel *label);
     // Plays a cue; a failure is held and reported once the handler's steps are done.
     void playCue(SoundCue &cue) { m_cueFailure.run([&cue] { cue.play(); }); }
-
-    Application &m_app;
 
 public:
     StaticText *ST1 = nullptr;

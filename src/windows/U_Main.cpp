@@ -1,12 +1,9 @@
 #include "windows/U_Main.h"
 
-#include "windows/U_Jishu.h"
-#include "windows/U_Toroku.h"
 #include "logic/bank.h"
 #include "logic/identity.h"
 #include "platform/controls.h"
 #include "platform/guard.h"
-#include "shell/application.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -30,9 +27,9 @@ T *named(T *control, const char *name)
 
 } // namespace
 
-TF_Main::TF_Main(Application &app)
-    : Form(app.services(), QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::CloseBox),
-      m_app(app), MP0(app.services()), Timer0(app.services(), [this] { Timer0Timer(); })
+TF_Main::TF_Main(Services &services)
+    : Form(services, QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::CloseBox),
+      MP0(services), Timer0(services, [this] { Timer0Timer(); })
 {
     setObjectName(QStringLiteral("F_Main"));
     const QFont buttonFont = makeFont(fontname::msPGothic, 16, true);
@@ -188,13 +185,10 @@ void TF_Main::BtnJishuClick()
 {
     const QByteArray text = identityRead(services());
     hideForm();
-    if (isUnregisteredMarker(text))
-        m_app.F_Toroku->showForm();
-    else
-        m_app.F_Jishu->showForm();
+    emit selfStudyRequested(!isUnregisteredMarker(text));
 }
 
 void TF_Main::onCloseRequest()
 {
-    m_app.endProgram();
+    emit closeRequested();
 }

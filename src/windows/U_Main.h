@@ -7,7 +7,6 @@
 
 #include <QString>
 
-class Application;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -19,8 +18,9 @@ class StaticText;
 // of the chosen category and gives the pupil ten seconds for the next press.
 class TF_Main : public Form
 {
+    Q_OBJECT
 public:
-    explicit TF_Main(Application &app);
+    explicit TF_Main(Services &services);
 
     void FormCreate();
 
@@ -39,6 +39,13 @@ public:
     QScrollBar *UD1;
     QPushButton *BtnJishu;
 
+signals:
+    // 自習 was pressed and this window is hidden: the pupil goes on to self-study,
+    // `registered` says whether Data.txt names a pupil or holds the unregistered marker.
+    void selfStudyRequested(bool registered);
+    // The window was asked to close (閉じる(C), the close box, Alt+F4): the program ends.
+    void closeRequested();
+
 protected:
     void onHidden() override { FormHide(); }
     void onCloseRequest() override;
@@ -52,7 +59,6 @@ private:
     void FormHide();
     void BtnJishuClick();
 
-    Application &m_app;
     SoundCue MP0;
     Timer Timer0;
 

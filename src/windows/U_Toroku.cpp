@@ -1,13 +1,10 @@
 #include "windows/U_Toroku.h"
 
-#include "windows/U_Jishu.h"
-#include "windows/U_Main.h"
 #include "logic/identity.h"
 #include "platform/guard.h"
-#include "shell/application.h"
 
-TF_Toroku::TF_Toroku(Application &app)
-    : Form(app.services(), QStringLiteral("登録"), 242, 95, TitleButtons::CloseBox), m_app(app)
+TF_Toroku::TF_Toroku(Services &services)
+    : Form(services, QStringLiteral("登録"), 242, 95, TitleButtons::CloseBox)
 {
     setObjectName(QStringLiteral("F_Toroku"));
 
@@ -46,11 +43,11 @@ void TF_Toroku::Btn1Click()
 {
     identityWrite(services(), ST1->text().toLatin1());
     hideForm();
-    m_app.F_Jishu->showForm();
+    emit registered();
 }
 
 void TF_Toroku::onCloseRequest()
 {
     hideForm();
-    m_app.F_Main->showForm();
+    emit closed();
 }

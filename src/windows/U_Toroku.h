@@ -3,13 +3,12 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 
-class Application;
-
 // The registration window: the pupil scrolls to a student letter and registers it.
 class TF_Toroku : public Form
 {
+    Q_OBJECT
 public:
-    explicit TF_Toroku(Application &app);
+    explicit TF_Toroku(Services &services);
 
     void SB1Change();
     void Btn1Click();
@@ -18,11 +17,14 @@ public:
     ScrollBar *SB1;
     PushButton *Btn1;
 
+signals:
+    // The letter is written to Data.txt and this window is hidden: the pupil goes on to self-study.
+    void registered();
+    // The close box hid this window without writing anything.
+    void closed();
+
 protected:
     // The close box would otherwise leave the program with no window on
-    // screen: it hides this window and brings the main window back, writing nothing.
+    // screen: it hides this window and asks for the main window back, writing nothing.
     void onCloseRequest() override;
-
-private:
-    Application &m_app;
 };

@@ -1,0 +1,42 @@
+# The parts of the program depend downwards only: shell -> windows -> logic ->
+# platform. A window includes no other window (only its own header), and
+# nothing below the shell includes the shell, so each window stays a leaf that
+# the shell alone routes between.
+# Run as: cmake -DSOURCE_DIR=<repository>/src -P layering.cmake
+cmake_minimum_required(VERSION 3.21)
+if(NOT IS_DIRECTORY "${SOURCE_DIR}")
+  message(FATAL_ERROR "no source folder: ${SOURCE_DIR}")
+endif()
+
+set(below_platform platform)
+set(below_logic platform logic)
+set(below_windows platform logic windows)
+
+set(checked 0)
+set(faults "")
+foreach(part platform logic windows)
+  file(GLOB files "${SOURCE_DIR}/${part}/*.h" "${SOURCE_DIR}/${part}/*.cpp")
+  foreach(file IN LISTS files)
+    math(EXPR checked "${checked} + 1")
+    get_filename_component(base "${file}" NAME_WE)
+    file(STRINGS "${file}" lines ENCODING UTF-8 REGEX "^#include \"[a-z]+/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^#include \"([a-z]+)/([^\"]+)\".*" "\\1" folder "${line}")
+      string(REGEX REPLACE "^#include \"([a-z]+)/([^\"]+)\".*" "\\2" header "${line}")
+      get_filename_component(included "${header}" NAME_WE)
+      if(NOT folder IN_LIST below_${part})
+        string(APPEND faults "\n  ${part}/${base}: ${line}")
+      elseif(part STREQUAL "windows" AND folder STREQUAL "windows" AND NOT included STREQUAL base)
+        string(APPEND faults "\n  ${part}/${base} includes another window: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no sources found under ${SOURCE_DIR}")
+endif()
+if(faults)
+  message(FATAL_ERROR "includes against the layering:${faults}")
+endif()
+message(STATUS "${checked} files depend downwards only")
