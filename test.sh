@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}"
-build_tree build-test Debug -DBUILD_TESTING=ON -DNORUMITO_SANITIZE=ON
+build_tree build-test Debug -DBUILD_TESTING=ON -DNORUMITO_SANITIZE=ON -DNORUMITO_WERROR=ON
 
 export QT_QPA_PLATFORM=offscreen
 export NORUMITO_REQUIRE_SOUND=1
