@@ -9,10 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-PICTURE_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils)
-
 if [ "${1:-}" != "--inside" ]; then
-    ensure_packages "${NORUMITO_PACKAGES[@]}" "${PICTURE_PACKAGES[@]}"
+    ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_PICTURE_PACKAGES[@]}"
     if [ -z "${NORUMITO_BUILD:-}" ]; then
         build_tree build Release -DBUILD_TESTING=OFF
     fi
