@@ -15,7 +15,7 @@ ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_PACKAGE_PACKAGES[@]}"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    build_tree "$build" Release -DBUILD_TESTING=OFF -DNORUMITO_SANITIZE=OFF -DCMAKE_INSTALL_PREFIX=/usr
+    build_tree "$build" Release -DBUILD_TESTING=OFF -DNORUMITO_SANITIZE=OFF -DNORUMITO_WERROR=OFF -DCMAKE_INSTALL_PREFIX=/usr
 
 rm -f "$build"/norumito_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
