@@ -21,6 +21,11 @@ NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-priva
                         dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev
                         "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
+# The README's pictures (scripts/readme_pictures.sh, not part of the tests): a
+# virtual display with a window manager, mouse clicks, window shots, and a sound
+# server so that the program opens its sounds.
+NORUMITO_PICTURE_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils)
+
 # Installs the packages in "$@" that are not installed yet. As root it runs
 # apt-get; otherwise it prints the one line to run and stops.
 ensure_packages() {

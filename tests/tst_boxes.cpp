@@ -186,10 +186,10 @@ void TstBoxes::doubleEnterKeepsCompletionMessage()
     QTest::mouseClick(p.main().BtnJishu, Qt::LeftButton);
     TF_Jishu &w = p.jishu();
     QVERIFY(w.isVisible());
-    clickCategory(w.RG1, 0);
+    pupil::clickCategory(w.RG1, 0);
     QCOMPARE(w.RG1->itemIndex(), 0);
     QTest::mouseClick(w.BtnReset, Qt::LeftButton);
-    answerEveryPromptRight(w, p.fx.clock);
+    pupil::answerEveryPromptRight(w, p.fx.clock);
     QCOMPARE(w.seikaiSu(), 14);
 
     QApplication::setActiveWindow(&w);

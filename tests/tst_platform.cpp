@@ -133,7 +133,7 @@ namespace {
 // loose, since the machine may be busy; a tick never comes early.
 struct RealTimer
 {
-    explicit RealTimer(std::function<void(RealTimer &)> whenTicked = {}) : whenTicked(std::move(whenTicked)) {}
+    explicit RealTimer(std::function<void(RealTimer &)> onTick = {}) : whenTicked(std::move(onTick)) {}
 
     // Runs the event loop until `count` ticks have come or `ms` have passed
     // since the start mark.

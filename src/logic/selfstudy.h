@@ -14,6 +14,10 @@
 using OrderList = RangedArray<qint32, 0, 1000>;
 
 // Test length of a category: as many prompts as it has non-empty entries.
+// 0 for a category outside 0..3. The window's radio group always has one of
+// its four items selected, so that answer is not met in use; it stays so that
+// Reset keeps the progress bar's maximum as it was rather than setting it to
+// a length no category has.
 int testLength(int category);
 
 // Draws a random order of the category's non-empty entries into positions

@@ -173,11 +173,11 @@ void TF_Jishu::build()
     RG1->setAccessibleName(QStringLiteral("分野"));
 
     const QFont buttonFont = makeFont(fontname::msPGothic, 16, true);
-    auto makeButton = [&](const QString &name, const QString &caption, int left) {
+    auto makeButton = [this, &buttonFont](const QString &name, const QString &caption, int buttonLeft) {
         auto *button = new PushButton(caption, this);
         button->setObjectName(name);
         button->setFont(buttonFont);
-        place(button, left, 304, 81, 57);
+        place(button, buttonLeft, 304, 81, 57);
         return button;
     };
     BtnHantei = makeButton(QStringLiteral("BtnHantei"), QStringLiteral("判定"), 280);

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of the windows from the real program: starts it
+# on a virtual display under the openbox window manager, drives it with
+# xdotool as a pupil would and takes each window with its frame into assets/.
+# Run it again whenever a window changes: scripts/readme_pictures.sh. It builds
+# into build/ as run.sh does; NORUMITO_BUILD=other-build-folder uses a program
+# built there. Not part of ./test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+if [ "${1:-}" != "--inside" ]; then
+    ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_PICTURE_PACKAGES[@]}"
+    if [ -z "${NORUMITO_BUILD:-}" ]; then
+        build_tree build Release -DBUILD_TESTING=OFF
+    fi
+    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside
+fi
+
+# A sound server, so that the program opens its sounds without an error box.
+start_sound_server
+openbox >/dev/null 2>&1 &
+WM=$!
+sleep 1
+
+built=${NORUMITO_BUILD:-build}
+work=$(mktemp -d)
+cp "$built"/run/MP0.wav "$built"/run/MP1.wav "$built"/run/MP2.wav "$work"/
+printf Z > "$work/Data.txt" # nobody registered yet: 自習 opens the registration window first
+program=$PWD/$built/norumito
+(cd "$work" && exec "$program") &
+PROGRAM=$!
+# Replaces the sound server's own exit step, so it ends here too.
+trap 'kill "$PROGRAM" "$WM" 2>/dev/null; rm -rf "$work"
+      kill "$NORUMITO_PULSE_PID" 2>/dev/null; wait "$NORUMITO_PULSE_PID" 2>/dev/null; rm -rf "$NORUMITO_PULSE_DIR"' EXIT
+trap 'exit 1' INT TERM
+
+# The one visible window with this title; waits for it to appear.
+window() {
+    local i wid
+    for i in $(seq 1 50); do
+        wid=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        if [ -n "$wid" ]; then
+            # A window that has just opened ignores the mouse for the
+            # double-click interval.
+            sleep 1
+            echo "$wid"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "The window \"$1\" did not appear" >&2
+    exit 1
+}
+
+# click WINDOW X Y: a left click at a point of the window's client area (the
+# places are the controls' places in the window's layout).
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.4
+}
+
+# shot WINDOW NAME: the window with its title bar and frame as assets/NAME.png.
+shot() {
+    sleep 0.5
+    import -frame -window "$1" "assets/$2.png"
+    echo "assets/$2.png"
+}
+
+TITLE="ノルミトの練習（MADE BY ソラネコ塾）"
+
+# The drill: リセット, then 次 six times; the prompt on show and the progress bar.
+main=$(window "$TITLE")
+click "$main" 264 332  # リセット
+for i in 1 2 3 4 5 6; do
+    click "$main" 368 332  # 次
+done
+shot "$main" drill
+
+# 自習 with nobody registered: the registration window, scrolled to "C".
+click "$main" 472 332  # 自習
+toroku=$(window "登録")
+click "$toroku" 131 48  # the scroll bar's right arrow: B
+click "$toroku" 131 48  # C
+shot "$toroku" registration
+click "$toroku" 188 48  # 登録
+
+# The self-study window: 面積, リセット, 次, and 100 picked in the right list
+# two seconds into the countdown. Only the mouse: a key sent to one window
+# may stay held down for the next.
+jishu=$(window "$TITLE")
+click "$jishu" 400 283  # 面積 (the category group's first column, second row)
+click "$jishu" 496 332  # リセット
+click "$jishu" 408 332  # 次
+sleep 2
+click "$jishu" 212 276  # 100 in the right list
+shot "$jishu" self-study
