@@ -50,7 +50,8 @@ ProgramOptions parseOptions(const QStringList &args)
     QCommandLineParser parser;
     parser.addOptions(known);
     const bool parsed = parser.parse(QStringList{programName} + options.qt.own);
-    options.userFolder = parser.isSet(userFolder);
+    // Given as itself: "--user-folder=/tmp" is a wrong option, not the option.
+    options.userFolder = parser.isSet(userFolder) && options.qt.own.contains(QStringLiteral("--user-folder"));
 
     // A wrong argument wins over --help: the usage then goes to standard error.
     if (!parsed) {
