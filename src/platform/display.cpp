@@ -7,8 +7,14 @@
 #include <QtGlobal>
 
 #if defined(Q_OS_LINUX)
-// Linux only: the X display is opened the way Qt's own xcb platform opens it.
+// Linux only: the X display is opened the way Qt's own xcb platform opens it,
+// and libxcb's own line on standard error is caught (fcntl, unistd).
 #include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #endif
 
 #include <array>
@@ -79,14 +85,71 @@ QtArguments splitQtArguments(const QStringList &args)
 namespace {
 
 #if defined(Q_OS_LINUX)
+// While one lives, what is written to standard error goes into a pipe
+// instead; text() gives it back. A write that would fill the pipe is cut
+// short rather than blocking.
+class StandardErrorCatch
+{
+public:
+    StandardErrorCatch()
+    {
+        if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_saved < 0 || ::dup2(m_pipe[1], STDERR_FILENO) < 0)
+            restore();
+    }
+    ~StandardErrorCatch() { restore(); }
+    StandardErrorCatch(const StandardErrorCatch &) = delete;
+    StandardErrorCatch &operator=(const StandardErrorCatch &) = delete;
+
+    // Puts standard error back and gives what was caught, as one line.
+    QString text()
+    {
+        restore();
+        QByteArray caught;
+        if (m_pipe[0] >= 0) {
+            char buffer[1024];
+            ssize_t n;
+            while ((n = ::read(m_pipe[0], buffer, sizeof buffer)) > 0)
+                caught.append(buffer, n);
+            ::close(m_pipe[0]);
+            m_pipe[0] = -1;
+        }
+        return QString::fromLocal8Bit(caught).simplified();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        if (m_pipe[1] >= 0) {
+            ::close(m_pipe[1]);
+            m_pipe[1] = -1;
+        }
+    }
+
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+};
+
 // Opens and closes the X display `name` (DISPLAY when empty), with the X
-// authority Qt would use; false when it does not answer or refuses.
-bool xDisplayAnswers(const QString &name)
+// authority Qt would use; false when it does not answer or refuses. A server
+// that refuses gives its reason ("Authorization required, ..."), which libxcb
+// writes to standard error itself: it comes back in `reason` instead.
+bool xDisplayAnswers(const QString &name, QString &reason)
 {
     const QByteArray local = name.toLocal8Bit();
+    StandardErrorCatch catcher;
     xcb_connection_t *connection = xcb_connect(local.isEmpty() ? nullptr : local.constData(), nullptr);
     const bool answers = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
+    reason = catcher.text();
     return answers;
 }
 #endif
@@ -121,7 +184,7 @@ DisplayCheck checkDisplay(const QtArguments &qt)
         return check;
     }
 #if defined(Q_OS_LINUX)
-    if (!xDisplayAnswers(display)) {
+    if (!xDisplayAnswers(display, check.reason)) {
         check.result = DisplayCheck::Unreachable;
         check.display = display;
     }

@@ -38,6 +38,9 @@ struct DisplayCheck
     Result result = Ready;
     // The X display that could not be reached, as named.
     QString display;
+    // Why, when the display answered and refused, in the server's words
+    // ("Authorization required, but no authorization protocol specified").
+    QString reason;
 };
 
 // `qt` gives -platform and -display from the command line, when given. On
