@@ -60,9 +60,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ノルミト変換 project <maintainers@norumito.invalid>")
 # The shared libraries it links, found by dpkg-shlibdeps; the fonts the
-# layout is measured in; a sound server for Qt Multimedia's PulseAudio output.
+# layout is measured in; a sound server for Qt Multimedia's PulseAudio output;
+# Qt's own Japanese texts for its buttons and dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-liberation, pulseaudio | pipewire-pulse")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-liberation, pulseaudio | pipewire-pulse, qt6-translations-l10n")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "unit conversion drill for primary-school pupils")
 file(READ ${NORUMITO_DATA}/package-description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 string(STRIP "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)

@@ -1,7 +1,11 @@
 # Shared by run.sh and test.sh: install what is missing, build, and prepare the
 # program's working folder inside the build tree.
 
+# Qt's own Japanese texts (the input box's buttons, the file and print
+# dialogs) come from qt6-translations-l10n; the start-up opens the X display
+# through libxcb to tell an unreachable display in one line.
 NORUMITO_PACKAGES=(cmake g++ make qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
+                   qt6-translations-l10n libxcb1-dev
                    fonts-ipafont-gothic fonts-liberation)
 
 # The package build: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses to

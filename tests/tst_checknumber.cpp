@@ -1,4 +1,6 @@
+#include "checktable.h"
 #include "logic/checknumber.h"
+#include "support/messagecases.h"
 #include "support/pdf.h"
 
 #include <QProcess>
@@ -17,9 +19,15 @@ private slots:
     void alwaysTwoDigitsAtMost();
     void message_data();
     void message();
+    void checkRule_data();
+    void checkRule();
     void toolTable();
     void toolCheck_data();
     void toolCheck();
+    void toolAgreesWithCheckRule_data();
+    void toolAgreesWithCheckRule();
+    void toolCommandLine_data();
+    void toolCommandLine();
     void toolPdf_data();
     void toolPdf();
     void toolPdfToday();
@@ -91,6 +99,32 @@ void TstCheckNumber::message()
     QCOMPARE(completionMessage(day, student, category), expected);
 }
 
+// One table of typed messages (support/messagecases.h), answered by the check
+// itself here, by norumito-check below and by the check window in its test.
+void TstCheckNumber::checkRule_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<messagecases::Case> cases = messagecases::cases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases.at(i).name) << i;
+}
+
+void TstCheckNumber::checkRule()
+{
+    QFETCH(int, index);
+    const messagecases::Case c = messagecases::cases().at(index);
+    const int student = c.letter - 'A' + 1;
+    const MessageCheck check = checkMessage(messagecases::day, student, c.category, c.typed);
+    QCOMPARE(check.verdict, c.verdict);
+    QCOMPARE(check.typed, c.compared);
+    QCOMPARE(check.expected, c.expected);
+    QCOMPARE(check.expected, completionMessage(messagecases::day.day(), student, c.category));
+    // A wrong message that starts with another day says so.
+    QCOMPARE(check.otherDay, c.verdict == MessageCheck::Mismatch && c.compared.left(2) != c.expected.left(2));
+    QCOMPARE(verdictWord(check), messagecases::verdictWordOf(c.verdict));
+    QVERIFY2(verdictDetail(check).contains(c.detail), qPrintable(verdictDetail(check)));
+}
+
 namespace {
 
 struct Run
@@ -107,6 +141,14 @@ QProcessEnvironment noDisplay()
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     return env;
+}
+
+// An X display number nobody runs.
+const QString missingDisplay = QStringLiteral(":4711");
+
+bool displayExists(const QString &display)
+{
+    return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display.mid(1)));
 }
 
 Run runTool(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
@@ -181,6 +223,101 @@ void TstCheckNumber::toolCheck()
     const Run r = runTool(args);
     QCOMPARE(r.status, status);
     QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
+}
+
+void TstCheckNumber::toolAgreesWithCheckRule_data()
+{
+    checkRule_data();
+}
+
+// norumito-check answers every typed message as the check does: status 0 and
+// MATCH, status 1 with the right message, or status 2 for what is not a
+// message of 3 or 4 digits.
+void TstCheckNumber::toolAgreesWithCheckRule()
+{
+    QFETCH(int, index);
+    const messagecases::Case c = messagecases::cases().at(index);
+    QStringList args{messagecases::day.toString(Qt::ISODate), QString(QLatin1Char(c.letter)),
+                     QString::number(c.category), c.typed};
+    // A message that starts with a dash follows "--", which ends the options.
+    if (c.typed.startsWith(QLatin1Char('-')))
+        args.prepend(QStringLiteral("--"));
+    const Run r = runTool(args, noDisplay());
+    switch (c.verdict) {
+    case MessageCheck::Match:
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("MATCH: %1 ").arg(c.compared)), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("一致: %1 は正しい").arg(c.compared)), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
+        break;
+    case MessageCheck::Mismatch:
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.out.startsWith(QStringLiteral("NO MATCH: %1 ").arg(c.compared)), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("expected %1.").arg(c.expected)), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("正しくは %1 です").arg(c.expected)), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
+        break;
+    default:
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.startsWith(QStringLiteral("norumito-check: a completion message is 3 or 4 digits: %1\n")
+                                      .arg(c.typed)),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("usage:")));
+        QCOMPARE(r.out, QString());
+        break;
+    }
+}
+
+void TstCheckNumber::toolCommandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // how standard output begins; empty: nothing
+    QTest::addColumn<QString>("err"); // how standard error begins; empty: nothing
+
+    const QString usage = QStringLiteral("usage:\n  norumito-check DATE\n");
+    const QString version = QStringLiteral("norumito-check %1\n").arg(QStringLiteral(NORUMITO_EXPECTED_VERSION));
+    const QString match = QStringLiteral("MATCH: 0713 is right for C, 1 面積 (area), 2024-05-07.\n");
+    auto row = [](const char *name, const QStringList &args, int status, const QString &out, const QString &err) {
+        QTest::newRow(name) << args << status << out << err;
+    };
+    row("--help", {"--help"}, 0, usage, QString());
+    row("-h", {"-h"}, 0, usage, QString());
+    row("--help with a date", {"2024-05-07", "--help"}, 0, usage, QString());
+    row("--version", {"--version"}, 0, version, QString());
+    row("Qt's option before --version", {"-platform", "offscreen", "--version"}, 0, version, QString());
+    row("Qt's option with two dashes", {"--platform", "offscreen", "--help"}, 0, usage, QString());
+    row("Qt's options around a check", {"-style", "fusion", "2024-05-07", "-reverse", "C", "1", "0713"}, 0, match,
+        QString());
+    row("Qt's option written with =", {"-qmljsdebugger=port:1234", "2024-05-07", "C", "1", "0713"}, 0, match,
+        QString());
+    row("a message after --", {"--", "2024-05-07", "C", "1", "0713"}, 0, match, QString());
+    row("a wrong option wins over --help", {"--bogus", "--help"}, 2, QString(),
+        QStringLiteral("norumito-check: unknown option: --bogus\n\n") + usage);
+    row("a Qt option misspelt", {"-platfrom", "offscreen", "2024-05-07"}, 2, QString(),
+        QStringLiteral("norumito-check: unknown option: -platfrom\n\n") + usage);
+    row("--version is no date", {"--version", "2024-05-07"}, 0, version, QString());
+}
+
+// The command line itself, on a machine without a display: help and version
+// on standard output with status 0, Qt's own options passed over, a wrong
+// option refused on standard error with the usage.
+void TstCheckNumber::toolCommandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run r = runTool(args, noDisplay());
+    QCOMPARE(r.status, status);
+    if (out.isEmpty())
+        QCOMPARE(r.out, QString());
+    else
+        QVERIFY2(r.out.startsWith(out), qPrintable(r.out));
+    if (err.isEmpty())
+        QCOMPARE(r.err, QString());
+    else
+        QVERIFY2(r.err.startsWith(err), qPrintable(r.err));
 }
 
 void TstCheckNumber::toolPdf_data()
@@ -287,11 +424,20 @@ void TstCheckNumber::toolSheetArguments_data()
     QTest::addColumn<QStringList>("args"); // "DIR" stands for a temporary folder
     QTest::addColumn<QString>("says");
     QTest::addColumn<bool>("oneLine"); // a plain one-line message, not the usage text
+    QTest::addColumn<QString>("display"); // DISPLAY; empty: none at all
 
-    auto row = [](const char *name, QStringList args, const QString &says, bool oneLine) {
-        QTest::newRow(name) << args << says << oneLine;
+    auto row = [](const char *name, QStringList args, const QString &says, bool oneLine,
+                  const QString &display = QString()) {
+        QTest::newRow(name) << args << says << oneLine << display;
     };
     row("window without a display", {"--window"}, QStringLiteral("--window needs a display"), true);
+    // A stale DISPLAY (a remote login, sudo without the X authority): one
+    // line and status 2, not Qt's abort.
+    row("window with a display that does not answer", {"--window"},
+        QStringLiteral("norumito-check: --window cannot reach the display %1 ").arg(missingDisplay), true,
+        missingDisplay);
+    row("window with Qt's -display naming one that does not answer", {"-display", missingDisplay, "--window"},
+        QStringLiteral("cannot reach the display %1 ").arg(missingDisplay), true, QStringLiteral(":0"));
     row("window with a date, no display", {"--window", "2026-12-15"}, QStringLiteral("needs a display"), true);
     row("window with a bad date", {"--window", "2026-13-01"}, QStringLiteral("not a date: 2026-13-01"), false);
     row("pdf without a file", {"2026-12-15", "--pdf"}, QStringLiteral("--pdf needs the name"), false);
@@ -310,11 +456,17 @@ void TstCheckNumber::toolSheetArguments()
     QFETCH(QStringList, args);
     QFETCH(QString, says);
     QFETCH(bool, oneLine);
+    QFETCH(QString, display);
     QTemporaryDir dir;
     for (QString &arg : args)
         arg.replace(QStringLiteral("DIR"), dir.path());
+    if (!display.isEmpty() && displayExists(missingDisplay))
+        QSKIP("the display that should not exist is there");
 
-    const Run r = runTool(args, noDisplay());
+    QProcessEnvironment env = noDisplay();
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    const Run r = runTool(args, env);
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(says), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());

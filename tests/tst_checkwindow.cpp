@@ -3,6 +3,7 @@
 #include "checkwindow.h"
 #include "daysheet.h"
 #include "support/fakes.h"
+#include "support/messagecases.h"
 #include "support/pdf.h"
 
 #include <QAccessible>
@@ -137,8 +138,7 @@ class TstCheckWindow : public QObject
 private slots:
     void tableEqualsCheckNumber_data();
     void tableEqualsCheckNumber();
-    void checkRow_data();
-    void checkRow();
+    void typedMessagesAsTheCheckSays();
     void letterAndCategoryRecheck();
     void clickingACellChoosesIt();
     void dateChangeUpdatesEveryCell_data();
@@ -146,7 +146,9 @@ private slots:
     void tabReachesEveryControl();
     void accessKeys_data();
     void accessKeys();
+    void accessibleNames_data();
     void accessibleNames();
+    void resultReadsItsVerdict();
     void fitsAnySize();
     void savePdf_data();
     void savePdf();
@@ -191,56 +193,28 @@ void TstCheckWindow::tableEqualsCheckNumber()
         QCOMPARE(model.headerData(category, Qt::Horizontal).toString(), categoryOf(category));
 }
 
-void TstCheckWindow::checkRow_data()
+// The window is wired to the check: in one window, every case of the shared
+// table (support/messagecases.h) chosen and typed from the keyboard shows the
+// verdict and the sentence the check gives. The check itself is tested as a
+// table in tst_checknumber, and norumito-check against the same cases.
+void TstCheckWindow::typedMessagesAsTheCheckSays()
 {
-    QTest::addColumn<QChar>("letter");
-    QTest::addColumn<int>("category");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("word");
-    QTest::addColumn<QString>("detail");
-
-    // The window opens on the virtual clock's day, 2024-05-07.
-    auto row = [](const char *name, char letter, int category, const QString &typed, const QString &word,
-                  const QString &detail) {
-        QTest::newRow(name) << QChar(QLatin1Char(letter)) << category << typed << word << detail;
-    };
-    row("match", 'C', 1, QStringLiteral("0713"), QStringLiteral("一致"), QStringLiteral("0713 は正しい"));
-    row("another pupil's message", 'C', 1, QStringLiteral("0750"), QStringLiteral("不一致"),
-        QStringLiteral("正しくは 0713 です"));
-    row("another category's message", 'C', 2, QStringLiteral("0713"), QStringLiteral("不一致"),
-        QStringLiteral("正しくは 0738 です"));
-    row("another day's message", 'C', 1, QStringLiteral("0813"), QStringLiteral("不一致"),
-        QStringLiteral("（08）がこの日の日付（07）とちがいます"));
-    row("three-digit message", 'K', 1, QStringLiteral("079"), QStringLiteral("一致"), QStringLiteral("079 は正しい"));
-    row("zero added to a three-digit message", 'K', 1, QStringLiteral("0709"), QStringLiteral("不一致"),
-        QStringLiteral("正しくは 079 です"));
-    row("full-width digits from the input method", 'C', 1, QStringLiteral("０７１３"), QStringLiteral("一致"),
-        QStringLiteral("0713 は正しい"));
-    row("spaces around", 'C', 1, QStringLiteral(" 07 13 "), QStringLiteral("一致"), QStringLiteral("0713"));
-    row("a letter among the digits", 'C', 1, QStringLiteral("07x3"), QStringLiteral("数字ではありません"),
-        QStringLiteral("数字だけ"));
-    row("a minus sign", 'C', 1, QStringLiteral("-713"), QStringLiteral("数字ではありません"), QStringLiteral("数字だけ"));
-    row("two digits", 'C', 1, QStringLiteral("07"), QStringLiteral("けた数がちがいます"), QStringLiteral("入力は2けた"));
-    row("five digits", 'C', 1, QStringLiteral("07130"), QStringLiteral("けた数がちがいます"),
-        QStringLiteral("入力は5けた"));
-    row("nothing typed", 'C', 1, QString(), QStringLiteral("―"), QStringLiteral("入力してください"));
-}
-
-void TstCheckWindow::checkRow()
-{
-    QFETCH(QChar, letter);
-    QFETCH(int, category);
-    QFETCH(QString, typed);
-    QFETCH(QString, word);
-    QFETCH(QString, detail);
-
     Fixture f;
-    f.chooseStudent(letter);
-    f.chooseCategory(category);
-    f.typeMessage(QStringLiteral("1"));
-    f.typeMessage(typed);
-    QCOMPARE(f.result(), word);
-    QVERIFY2(f.detail().contains(detail), qPrintable(f.detail()));
+    QCOMPARE(f.window->date(), messagecases::day);
+    for (const messagecases::Case &c : messagecases::cases()) {
+        f.student()->setFocus();
+        QTest::keyClick(f.student(), Qt::Key_Home);
+        for (char letter = 'A'; letter < c.letter; ++letter)
+            QTest::keyClick(f.student(), Qt::Key_Down);
+        QCOMPARE(f.student()->currentIndex(), c.letter - 'A');
+        f.chooseCategory(c.category);
+        f.typeMessage(c.typed);
+        QCOMPARE(f.message()->text(), c.typed);
+        QVERIFY2(f.result() == messagecases::verdictWordOf(c.verdict), c.name);
+        QVERIFY2(f.detail().contains(c.detail), qPrintable(QStringLiteral("%1: %2").arg(c.name, f.detail())));
+        if (c.verdict == MessageCheck::Mismatch)
+            QVERIFY2(f.detail().contains(c.expected), c.name);
+    }
 }
 
 // With a message typed, every change of the letter or the category checks it again.
@@ -424,17 +398,63 @@ void TstCheckWindow::accessKeys()
         QCOMPARE(focusedControl(), control);
 }
 
+void TstCheckWindow::accessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");  // null: any name but an empty one
+    QTest::addColumn<QString>("value"); // null: not read
+
+    for (const QString &control : tabOrder)
+        QTest::newRow(qPrintable(control)) << control << QString() << QString();
+    // The two lists are read by their labels, with the choice as the value,
+    // not by the choice alone.
+    QTest::newRow("student list by its label") << QStringLiteral("CmbStudent") << QStringLiteral("生徒")
+                                               << QStringLiteral("A（1）");
+    QTest::newRow("category list by its label") << QStringLiteral("CmbCategory") << QStringLiteral("分野")
+                                                << QStringLiteral("重さ長さ");
+}
+
 // Every control tells a screen reader what it is.
 void TstCheckWindow::accessibleNames()
 {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
     Fixture f;
-    for (const QString &name : tabOrder) {
-        QWidget *w = f.window->findChild<QWidget *>(name);
-        QVERIFY2(w, qPrintable(name));
-        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(w);
-        QVERIFY2(ai && !ai->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(name));
-    }
-    // The result reads out what it says.
+    QWidget *w = f.window->findChild<QWidget *>(control);
+    QVERIFY2(w, qPrintable(control));
+    QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(ai);
+    if (name.isNull())
+        QVERIFY2(!ai->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(control));
+    else
+        QCOMPARE(ai->text(QAccessible::Name), name);
+    if (value.isNull())
+        return;
+    QCOMPARE(ai->role(), QAccessible::ComboBox);
+    QCOMPARE(ai->text(QAccessible::Value), value);
+    // Another choice changes the value and keeps the name.
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Down);
+    auto *box = qobject_cast<QComboBox *>(w);
+    QCOMPARE(ai->text(QAccessible::Value), box->itemText(1));
+    QCOMPARE(ai->text(QAccessible::Name), name);
+    // The popup list is still there for a screen reader to enter.
+    QCOMPARE(ai->childCount(), 1);
+    QCOMPARE(ai->child(0)->object(), box->view());
+    QVERIFY(ai->actionInterface()
+            && ai->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    // The label still names the list for a screen reader that follows it.
+    const auto labels = ai->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    QVERIFY2(labels.constFirst().first->text(QAccessible::Name).startsWith(name),
+             qPrintable(labels.constFirst().first->text(QAccessible::Name)));
+}
+
+// The result reads out what it says.
+void TstCheckWindow::resultReadsItsVerdict()
+{
+    Fixture f;
     f.typeMessage(QStringLiteral("9999"));
     QAccessibleInterface *result = QAccessible::queryAccessibleInterface(f.child<QLabel>("LblResult"));
     QVERIFY(result->text(QAccessible::Name).contains(QStringLiteral("不一致")));

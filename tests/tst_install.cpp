@@ -1,10 +1,13 @@
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
 #include "windows/U_Toroku.h"
+#include "platform/display.h"
 #include "platform/error.h"
+#include "platform/real_services.h"
 #include "platform/soundcue.h"
 #include "shell/application.h"
 #include "shell/options.h"
+#include "shell/program.h"
 #include "shell/userfolder.h"
 #include "support/fakes.h"
 #include "support/raised.h"
@@ -12,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,8 +34,13 @@ private slots:
 
     void options_data();
     void options();
+    void qtArguments_data();
+    void qtArguments();
     void commandLine_data();
     void commandLine();
+    void unreachableDisplay_data();
+    void unreachableDisplay();
+    void qtTextsInJapanese();
 
     void userFolderPath_data();
     void userFolderPath();
@@ -116,6 +125,18 @@ void TstInstall::options_data()
                                                 << QStringLiteral("unknown option: --bogus");
     QTest::newRow("wrong option after --user-folder") << QStringList{"--user-folder", "-x"} << int(A::Usage) << true
                                                       << QStringLiteral("unknown option: -x");
+    // Qt's own options are left to the application object, as in any Qt program.
+    QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen"} << int(A::Run) << false << QString();
+    QTest::newRow("Qt's --platform before --version") << QStringList{"--platform", "offscreen", "--version"}
+                                                      << int(A::Version) << false << QString();
+    QTest::newRow("Qt's options around --user-folder") << QStringList{"-style", "fusion", "--user-folder", "-reverse"}
+                                                       << int(A::Run) << true << QString();
+    QTest::newRow("Qt's option written with =") << QStringList{"-qmljsdebugger=port:1234", "--help"} << int(A::Help)
+                                                << false << QString();
+    QTest::newRow("Qt's option misspelt") << QStringList{"-platfrom", "offscreen"} << int(A::Usage) << false
+                                          << QStringLiteral("unknown option: -platfrom");
+    QTest::newRow("an option after --") << QStringList{"--", "--user-folder"} << int(A::Usage) << false
+                                        << QStringLiteral("unexpected argument: --user-folder");
 }
 
 void TstInstall::options()
@@ -128,6 +149,45 @@ void TstInstall::options()
     QCOMPARE(int(o.action), action);
     QCOMPARE(o.userFolder, userFolder);
     QCOMPARE(o.problem, problem);
+}
+
+void TstInstall::qtArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("own");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("none") << QStringList{} << QStringList{} << QString() << QString();
+    QTest::newRow("-platform and its value") << QStringList{"-platform", "offscreen", "--user-folder"}
+                                             << QStringList{"--user-folder"} << "offscreen" << QString();
+    QTest::newRow("--platform with two dashes") << QStringList{"--version", "--platform", "xcb"}
+                                                << QStringList{"--version"} << "xcb" << QString();
+    QTest::newRow("-display") << QStringList{"-display", ":3", "--help"} << QStringList{"--help"} << QString() << ":3";
+    QTest::newRow("options without a value") << QStringList{"-reverse", "-widgetcount", "-nograb", "x"}
+                                             << QStringList{"x"} << QString() << QString();
+    QTest::newRow("options written with =") << QStringList{"-style=fusion", "-stylesheet=a.qss", "-qmljsdebugger=port:1"}
+                                            << QStringList{} << QString() << QString();
+    QTest::newRow("-platform given last, without its value") << QStringList{"--user-folder", "-platform"}
+                                                             << QStringList{"--user-folder"} << QString() << QString();
+    QTest::newRow("a longer word is not Qt's") << QStringList{"-platformx", "-display=:3"}
+                                               << QStringList{"-platformx", "-display=:3"} << QString() << QString();
+    QTest::newRow("after --, nothing is Qt's") << QStringList{"--", "-platform", "offscreen"}
+                                               << QStringList{"--", "-platform", "offscreen"} << QString() << QString();
+    QTest::newRow("a value is not read as an option") << QStringList{"-title", "--user-folder"} << QStringList{}
+                                                      << QString() << QString();
+}
+
+void TstInstall::qtArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, own);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    const QtArguments split = splitQtArguments(args);
+    QCOMPARE(split.own, own);
+    QCOMPARE(split.platform, platform);
+    QCOMPARE(split.display, display);
 }
 
 // The built program itself, with no display at all: --help and --version work
@@ -148,6 +208,12 @@ void TstInstall::commandLine_data()
                                     << QStringLiteral("norumito: unknown option: --bogus\n\n") + usage;
     QTest::newRow("unexpected argument") << QStringList{"Data.txt"} << 2 << QString()
                                          << QStringLiteral("norumito: unexpected argument: Data.txt\n\n") + usage;
+    QTest::newRow("Qt's -platform before --version") << QStringList{"-platform", "offscreen", "--version"} << 0
+                                                     << version << QString();
+    QTest::newRow("Qt's options before --help") << QStringList{"-display", ":1", "-style", "fusion", "--help"} << 0
+                                                << usage << QString();
+    QTest::newRow("Qt's option misspelt") << QStringList{"-platfrom", "offscreen"} << 2 << QString()
+                                          << QStringLiteral("norumito: unknown option: -platfrom\n\n") + usage;
     QTest::newRow("no option, no display") << QStringList{} << 1 << QString() << QStringLiteral("norumito: no display found");
     QTest::newRow("--user-folder, no display") << QStringList{"--user-folder"} << 1 << QString()
                                                << QStringLiteral("norumito: no display found");
@@ -187,6 +253,79 @@ void TstInstall::commandLine()
         QVERIFY2(gotErr.startsWith(err), qPrintable(gotErr));
     // None of these runs makes a folder.
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+// An X display number nobody runs.
+const QString missingDisplay = QStringLiteral(":4711");
+
+} // namespace
+
+void TstInstall::unreachableDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("displayVariable"); // DISPLAY; empty: not set
+    QTest::addColumn<QString>("platformVariable"); // QT_QPA_PLATFORM; empty: not set
+
+    QTest::newRow("DISPLAY that does not answer") << QStringList{} << missingDisplay << QString();
+    QTest::newRow("with --user-folder, as the menu starts it") << QStringList{"--user-folder"} << missingDisplay
+                                                               << QString();
+    QTest::newRow("xcb chosen by QT_QPA_PLATFORM") << QStringList{} << missingDisplay << QStringLiteral("xcb");
+    QTest::newRow("Qt's -display names it") << QStringList{"-display", missingDisplay} << QString() << QString();
+    QTest::newRow("Qt's -platform xcb") << QStringList{"-platform", "xcb", "--user-folder"} << missingDisplay
+                                        << QStringLiteral("offscreen");
+}
+
+// A display that is named but does not answer (a stale DISPLAY over a remote
+// login, or sudo without the X authority): one line and status 1, where Qt
+// alone would abort; and the per-user folder is not made.
+void TstInstall::unreachableDisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, displayVariable);
+    QFETCH(QString, platformVariable);
+    if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(missingDisplay.mid(1))))
+        QSKIP("the display that should not exist is there");
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
+        env.remove(QString::fromLatin1(name));
+    if (!displayVariable.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), displayVariable);
+    if (!platformVariable.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platformVariable);
+    env.insert(QStringLiteral("HOME"), home.path());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(NORUMITO_PROGRAM), args);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), QString());
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             QStringLiteral("norumito: the display %1 cannot be reached (it is not running, "
+                            "or this login may not use it)\n")
+                 .arg(missingDisplay));
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// The program's application object speaks Japanese in Qt's own texts too: the
+// letter prompt's buttons read OK and キャンセル, not Cancel.
+void TstInstall::qtTextsInJapanese()
+{
+    prepareApplication();
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("ノルミト変換"));
+    QVERIFY(!QApplication::quitOnLastWindowClosed());
+    const auto box = makeInputBox(QStringLiteral("ノルミト変換"), QStringLiteral("生徒の文字"), QStringLiteral("Z"), nullptr);
+    QStringList buttons;
+    for (const QPushButton *button : box->findChildren<QPushButton *>())
+        buttons << button->text().remove(QLatin1Char('&'));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("キャンセル")}));
 }
 
 // ---- the per-user folder ----------------------------------------------------

@@ -158,7 +158,7 @@ void TstNavigation::namedPipeRefusedAtOnce()
     Program p(std::nullopt);
     const QString pipe = p.fx.path(QStringLiteral("Data.txt"));
     QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
-    p.click(p.main().BtnJishu);
+    pupil::selfStudy(p.main());
     QCOMPARE(p.visible(), QStringLiteral("main"));
     QCOMPARE(p.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました.")});
     QVERIFY(QFileInfo::exists(pipe));
@@ -237,10 +237,10 @@ void TstNavigation::neverWithoutWindow()
 void TstNavigation::showHandlerFailureOnTheWay()
 {
     Program p(QByteArray("C"));
-    p.click(p.main().BtnJishu);
-    p.click(p.jishu().BtnClose); // closes the cues: the next showing opens them again
+    pupil::selfStudy(p.main());
+    pupil::close(p.jishu()); // closes the cues: the next showing opens them again
     p.fx.removeFile(QStringLiteral("MP1.wav"));
-    p.click(p.main().BtnJishu);
+    pupil::selfStudy(p.main());
     QCOMPARE(p.visible(), QStringLiteral("jishu"));
     QCOMPARE(p.fx.dialogs.errors().size(), 1);
     QCOMPARE(p.jishu().ST2->text(), QStringLiteral("C"));

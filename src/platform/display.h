@@ -1,10 +1,58 @@
 #pragma once
 
-// Whether a window can open: on Linux and the BSDs a display server must be
-// named (DISPLAY or WAYLAND_DISPLAY), or a Qt platform chosen (QT_QPA_PLATFORM,
-// for example "offscreen"). Without one Qt would stop the program with a long
-// plugin message, so the programs check first and say it in one line.
-bool haveDisplay();
+#include <QString>
+#include <QStringList>
+
+// What both programs (the pupil's and the teacher's) need around their Qt
+// application object: Qt's own command-line options told apart from theirs,
+// whether a window can open at all, Qt's own texts in Japanese, and a quiet
+// start for a command-line tool.
+
+// The arguments of a Qt program, split into Qt's own options and the rest.
+struct QtArguments
+{
+    // The program's own arguments, in their order; Qt's are taken out.
+    QStringList own;
+    // The values of -platform and -display, when given (Qt uses them in
+    // place of QT_QPA_PLATFORM and DISPLAY).
+    QString platform;
+    QString display;
+};
+
+// Takes out the options every Qt program accepts (-platform NAME, -display
+// NAME, -style NAME, -reverse, ... with one dash or two), which the
+// application object reads for itself. `args` holds the arguments after the
+// program name. A lone "--" ends the options: what follows is the program's.
+QtArguments splitQtArguments(const QStringList &args);
+
+// Whether a window can open, asked before the application object is made:
+// without a display Qt would stop the program with a long plugin message and
+// an abort, so the programs check first and say it in one line.
+struct DisplayCheck
+{
+    enum Result {
+        Ready,       // a display to use, or a Qt platform chosen that needs none
+        NoneNamed,   // no display named (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM unset)
+        Unreachable, // an X display named that does not answer or refuses this user
+    };
+    Result result = Ready;
+    // The X display that could not be reached, as named.
+    QString display;
+    // Why, when the display answered and refused, in the server's words
+    // ("Authorization required, but no authorization protocol specified").
+    QString reason;
+};
+
+// `qt` gives -platform and -display from the command line, when given. On
+// Linux an X display that Qt would use is opened and closed again; elsewhere
+// the answer is Ready.
+DisplayCheck checkDisplay(const QtArguments &qt);
+
+// Loads Qt's own Japanese translation, so that Qt's buttons and dialogs
+// (OK / キャンセル of an input box, the file and print dialogs) speak the
+// program's language. Call once the application object exists. Gives false
+// when the translation is not installed; Qt's texts then stay in English.
+bool installQtJapanese();
 
 // While one lives, the warning Qt's start-up prints when XDG_RUNTIME_DIR is
 // not set is dropped; every other message goes on as before. A command-line

@@ -1,26 +1,74 @@
 #include "shell/options.h"
 
+#include <QCommandLineParser>
+
+namespace {
+
+const QString programName = QStringLiteral("norumito");
+
+} // namespace
+
+QString refusedArgument(const QList<QCommandLineOption> &options, const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.addOptions(options);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--"))
+            break;
+        if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))
+            continue;
+        if (parser.parse({programName, arg}))
+            continue;
+        if (parser.unknownOptionNames().isEmpty()) {
+            // An option that takes a value: with its value after it, or
+            // given last without one (a missing value, not a wrong option).
+            const bool last = i + 1 == args.size();
+            if (last && !arg.contains(QLatin1Char('=')))
+                continue;
+            if (!last && parser.parse({programName, arg, args.at(i + 1)})) {
+                ++i;
+                continue;
+            }
+        }
+        return arg;
+    }
+    return {};
+}
+
 ProgramOptions parseOptions(const QStringList &args)
 {
     ProgramOptions options;
-    for (const QString &arg : args) {
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.action = ProgramOptions::Action::Help;
-            return options;
-        }
-        if (arg == QLatin1String("--version")) {
-            options.action = ProgramOptions::Action::Version;
-            return options;
-        }
-        if (arg == QLatin1String("--user-folder")) {
-            options.userFolder = true;
-            continue;
-        }
+    options.qt = splitQtArguments(args);
+
+    // --help has a text of its own (usageText), so it is an ordinary option
+    // here rather than QCommandLineParser's generated help.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption userFolder(QStringLiteral("user-folder"));
+    const QList<QCommandLineOption> known{help, version, userFolder};
+    QCommandLineParser parser;
+    parser.addOptions(known);
+    const bool parsed = parser.parse(QStringList{programName} + options.qt.own);
+    // Given as itself: "--user-folder=/tmp" is a wrong option, not the option.
+    options.userFolder = parser.isSet(userFolder) && options.qt.own.contains(QStringLiteral("--user-folder"));
+
+    // A wrong argument wins over --help: the usage then goes to standard error.
+    if (!parsed) {
         options.action = ProgramOptions::Action::Usage;
-        options.problem = arg.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option: %1").arg(arg)
-                                                           : QStringLiteral("unexpected argument: %1").arg(arg);
+        const QString refused = refusedArgument(known, options.qt.own);
+        options.problem = refused.isEmpty() ? parser.errorText() : QStringLiteral("unknown option: %1").arg(refused);
         return options;
     }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.action = ProgramOptions::Action::Usage;
+        options.problem = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        return options;
+    }
+    if (parser.isSet(help))
+        options.action = ProgramOptions::Action::Help;
+    else if (parser.isSet(version))
+        options.action = ProgramOptions::Action::Version;
     return options;
 }
 
@@ -37,8 +85,11 @@ QString usageText()
         "                 (~/.local/share/norumito when XDG_DATA_HOME is not set);\n"
         "                 it is made on first start with Data.txt holding \"Z\"\n"
         "                 ログインごとのフォルダーで動きます（最初に Data.txt＝\"Z\" を作ります）\n"
-        "  --help         show this text and exit\n"
+        "  -h, --help     show this text and exit\n"
         "  --version      show the version and exit\n"
+        "\n"
+        "Qt's standard options are accepted as well, for example -platform offscreen\n"
+        "or -display :1.\n"
         "\n"
         "Without --user-folder the program works in the current folder, which must\n"
         "hold Data.txt. The sounds MP0.wav, MP1.wav and MP2.wav are taken from the\n"

@@ -19,7 +19,18 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// No display to open the windows on.
+constexpr int exitNoDisplay = 1;
+
 } // namespace
+
+void prepareApplication()
+{
+    QApplication::setApplicationName(programTitle());
+    // Only closing the main window ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installQtJapanese();
+}
 
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
 {
@@ -41,16 +52,24 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
         break;
     }
 
-    if (!haveDisplay()) {
-        std::fputs("norumito: no display found; run it under a virtual display: "
-                   "xvfb-run -a -s \"-screen 0 1280x800x24\" ./norumito\n",
-                   stderr);
-        return 1;
+    const DisplayCheck display = checkDisplay(options.qt);
+    switch (display.result) {
+    case DisplayCheck::Ready:
+        break;
+    case DisplayCheck::NoneNamed:
+        print(stderr, QStringLiteral("norumito: no display found; run it under a virtual display: "
+                                     "xvfb-run -a -s \"-screen 0 1280x800x24\" ./norumito\n"));
+        return exitNoDisplay;
+    case DisplayCheck::Unreachable:
+        print(stderr, QStringLiteral("norumito: the display %1 cannot be reached (%2)\n")
+                          .arg(display.display, display.reason.isEmpty()
+                                                    ? QStringLiteral("it is not running, or this login may not use it")
+                                                    : display.reason));
+        return exitNoDisplay;
     }
+    // Qt takes its own options (-platform, -display, ...) from argv here.
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(programTitle());
-    // Only closing the main window ends the program.
-    QApplication::setQuitOnLastWindowClosed(false);
+    prepareApplication();
 
     RealServices real;
     if (options.userFolder)

@@ -9,3 +9,8 @@ class Application;
 // once the windows exist, just before the event loop (the benchmark's probe
 // uses it to watch the first paint).
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart = {});
+
+// What the program sets on its application object before the first window:
+// the program title, the end of the program only by the main window, and
+// Qt's own texts (the letter prompt's buttons) in Japanese.
+void prepareApplication();

@@ -99,4 +99,19 @@ check "no option: no error box" [ -z "$(error_lines "$ERR")" ]
 check "no option: the current folder is left as it was" [ "$(ls -A "$work/classroom")" = Data.txt ]
 check "no option: no per-user folder" [ ! -e "$HOME/.local" ]
 
+# A display that answers but refuses this login (sudo without the X
+# authority): one line with the server's reason and status 1 or 2, where Qt
+# alone would abort.
+for program in "norumito --user-folder" "norumito-check --window"; do
+    status=0
+    XAUTHORITY=$work/no-authority timeout 60 $program >"$work/refused.out" 2>"$work/refused.err" || status=$?
+    want=1
+    [ "$program" = "norumito-check --window" ] && want=2
+    check "$program refused by the display: status $want" [ "$status" = "$want" ]
+    check "$program refused by the display: one line" [ "$(wc -l <"$work/refused.err")" = 1 ]
+    check "$program refused by the display: the server's reason" \
+        grep -q "cannot reach.*(Authorization required\|cannot be reached (Authorization required" "$work/refused.err"
+    cat "$work/refused.err"
+done
+
 finish

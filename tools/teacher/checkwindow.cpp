@@ -5,6 +5,9 @@
 #include "daysheet.h"
 #include "logic/identity.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -154,6 +157,69 @@ private:
     }
 };
 
+// A drop-down list read by its label. Qt's own accessible combo box gives the
+// current item as the name on Linux ("A（1）"), so a screen reader would
+// announce the value without saying what it is; this one gives the
+// accessible name set on the list (生徒, 分野) as the name and the current
+// item as the value, and keeps the popup list as its child and its actions.
+class NamedComboBoxAccessible : public QAccessibleWidget
+{
+public:
+    explicit NamedComboBoxAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return comboBox()->accessibleName();
+        case QAccessible::Value:
+            return comboBox()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(comboBox()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == comboBox()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == showMenuAction() || name == pressAction()) {
+            if (comboBox()->view()->isVisible())
+                comboBox()->hidePopup();
+            else
+                comboBox()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QComboBox *comboBox() const { return static_cast<QComboBox *>(widget()); }
+};
+
+// Every drop-down list of this tool that has an accessible name is read by it.
+QAccessibleInterface *namedComboBoxFactory(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QComboBox"))
+        return nullptr;
+    auto *box = qobject_cast<QComboBox *>(object);
+    if (!box || box->isEditable() || box->accessibleName().isEmpty())
+        return nullptr;
+    return new NamedComboBoxAccessible(box);
+}
+
 QLabel *buddyLabel(const QString &text, QWidget *buddy)
 {
     auto *label = new QLabel(text);
@@ -166,6 +232,11 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy)
 CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWidget *parent)
     : QWidget(parent), m_today(std::move(today)), m_output(output)
 {
+    static const bool namedComboBoxes = [] {
+        QAccessible::installFactory(namedComboBoxFactory);
+        return true;
+    }();
+    Q_UNUSED(namedComboBoxes);
     setWindowTitle(QStringLiteral("ノルミト変換 確認表（先生用）"));
     setObjectName(QStringLiteral("CheckWindow"));
 
@@ -201,12 +272,14 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
 
     m_student = new QComboBox;
     m_student->setObjectName(QStringLiteral("CmbStudent"));
-    m_student->setAccessibleName(QStringLiteral("生徒の文字"));
+    // Read by its label, 生徒 (the letter chosen is its value).
+    m_student->setAccessibleName(QStringLiteral("生徒"));
     for (int student = 1; student <= studentCount; ++student)
         m_student->addItem(studentRowHead(student), student);
 
     m_category = new QComboBox;
     m_category->setObjectName(QStringLiteral("CmbCategory"));
+    // Read by its label, 分野 (the category chosen is its value).
     m_category->setAccessibleName(QStringLiteral("分野"));
     m_category->addItems(bank::categoryNames());
 

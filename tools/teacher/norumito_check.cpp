@@ -5,10 +5,12 @@
 //   norumito-check DATE LETTER CATEGORY MESSAGE   checks one message
 //   norumito-check [DATE] --pdf FILE              writes the printable day sheet
 //   norumito-check --window [DATE]                opens the check window
+//   norumito-check --help | --version
 //
-// Exit status: 0 table printed, message matches, sheet written or window
-// closed; 1 message does not match; 2 wrong arguments, a sheet that cannot be
-// written or no display for the window.
+// Qt's own options (-platform, -display, ...) are accepted as by any Qt
+// program. Exit status: 0 table printed, message matches, sheet written,
+// window closed, help or version shown; 1 message does not match; 2 wrong
+// arguments, a sheet that cannot be written or no display for the window.
 
 #include "logic/bank.h"
 #include "logic/checknumber.h"
@@ -16,13 +18,13 @@
 #include "checkwindow.h"
 #include "daysheet.h"
 #include "platform/display.h"
+#include "shell/options.h"
 
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDate>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QString>
@@ -34,7 +36,6 @@
 namespace {
 
 constexpr int exitMismatch = 1;
-constexpr int exitUsage = 2;
 
 const char *const englishCategory[] = {"weight and length", "area", "volume", "weight of water"};
 
@@ -50,31 +51,41 @@ QTextStream &err()
     return stream;
 }
 
+QString checkUsageText()
+{
+    return QStringLiteral(
+        "usage:\n"
+        "  norumito-check DATE\n"
+        "      prints the expected completion message of every student letter A..Y\n"
+        "      in every category for that date\n"
+        "      その日の完了メッセージの一覧（生徒 A～Y、分野ごと）を表示します\n"
+        "  norumito-check DATE LETTER CATEGORY MESSAGE\n"
+        "      checks the completion message one pupil showed\n"
+        "      生徒が見せた完了メッセージが正しいか確かめます\n"
+        "  norumito-check [DATE] --pdf FILE\n"
+        "      writes the day's sheet to print (one A4 page) as a PDF file; today without DATE\n"
+        "      その日の確認表（A4で1ページ）をPDFファイルに書き出します\n"
+        "  norumito-check --window [DATE]\n"
+        "      opens the check window (needs a display); today without DATE\n"
+        "      確認表の画面を開きます\n"
+        "  norumito-check --help | --version\n"
+        "      shows this text, or the version\n"
+        "\n"
+        "  DATE      the day of the test: 2024-05-07 or 2024/05/07\n"
+        "  LETTER    the student letter, A to Y\n"
+        "  CATEGORY  0 重さ長さ, 1 面積, 2 体積, 3 水の重さ (the number or the name)\n"
+        "  MESSAGE   the digits of the message, e.g. 0713 (full-width digits and spaces as typed\n"
+        "            with the Japanese input method are read the same)\n"
+        "\n"
+        "Qt's standard options are accepted as well, for example -platform offscreen.\n"
+        "\n"
+        "example: norumito-check 2024-05-07 C 1 0713\n");
+}
+
+// A wrong use: what was wrong, then the usage, on standard error.
 int usage(const QString &problem)
 {
-    if (!problem.isEmpty())
-        err() << "norumito-check: " << problem << "\n\n";
-    err() << "usage:\n"
-             "  norumito-check DATE\n"
-             "      prints the expected completion message of every student letter A..Y\n"
-             "      in every category for that date\n"
-             "      その日の完了メッセージの一覧（生徒 A～Y、分野ごと）を表示します\n"
-             "  norumito-check DATE LETTER CATEGORY MESSAGE\n"
-             "      checks the completion message one pupil showed\n"
-             "      生徒が見せた完了メッセージが正しいか確かめます\n"
-             "  norumito-check [DATE] --pdf FILE\n"
-             "      writes the day's sheet to print (one A4 page) as a PDF file; today without DATE\n"
-             "      その日の確認表（A4で1ページ）をPDFファイルに書き出します\n"
-             "  norumito-check --window [DATE]\n"
-             "      opens the check window (needs a display); today without DATE\n"
-             "      確認表の画面を開きます\n"
-             "\n"
-             "  DATE      the day of the test: 2024-05-07 or 2024/05/07\n"
-             "  LETTER    the student letter, A to Y\n"
-             "  CATEGORY  0 重さ長さ, 1 面積, 2 体積, 3 水の重さ (the number or the name)\n"
-             "  MESSAGE   the digits of the message, e.g. 0713\n"
-             "\n"
-             "example: norumito-check 2024-05-07 C 1 0713\n";
+    err() << "norumito-check: " << problem << "\n\n" << checkUsageText();
     err().flush();
     return exitUsage;
 }
@@ -152,31 +163,25 @@ void printTable(const QDate &date)
 }
 
 // The forms with --window or --pdf: the sheet and the window of one day.
-int sheetForms(int &argc, char **argv, QStringList args)
+// `dates` are the arguments besides the options.
+int sheetForms(int &argc, char **argv, const QtArguments &qt, bool window, const QStringList &pdfFiles,
+               const QStringList &dates)
 {
-    const bool window = args.removeAll(QStringLiteral("--window")) > 0;
-    QString pdfFile;
-    const int pdfAt = args.indexOf(QStringLiteral("--pdf"));
-    if (pdfAt >= 0) {
-        if (pdfAt + 1 >= args.size() || args.at(pdfAt + 1).startsWith(QLatin1String("--")))
-            return usage(QStringLiteral("--pdf needs the name of the file to write"));
-        pdfFile = args.at(pdfAt + 1);
-        args.remove(pdfAt, 2);
-        if (args.contains(QStringLiteral("--pdf")))
-            return usage(QStringLiteral("give --pdf once"));
-    }
+    if (pdfFiles.size() > 1)
+        return usage(QStringLiteral("give --pdf once"));
+    const QString pdfFile = pdfFiles.isEmpty() ? QString() : pdfFiles.constFirst();
+    if (!pdfFile.isNull() && pdfFile.startsWith(QLatin1String("--")))
+        return usage(QStringLiteral("--pdf needs the name of the file to write"));
     if (window && !pdfFile.isNull())
         return usage(QStringLiteral("give either --window or --pdf, not both"));
-    if (args.size() > 1)
+    if (dates.size() > 1)
         return usage(QStringLiteral("give at most one date with %1").arg(window ? "--window" : "--pdf"));
-    if (!args.isEmpty() && args.at(0).startsWith(QLatin1String("--")))
-        return usage(QStringLiteral("unknown option: %1").arg(args.at(0)));
 
     std::optional<QDate> date;
-    if (!args.isEmpty()) {
-        date = parseDate(args.at(0));
+    if (!dates.isEmpty()) {
+        date = parseDate(dates.at(0));
         if (!date)
-            return usage(QStringLiteral("not a date: %1").arg(args.at(0)));
+            return usage(QStringLiteral("not a date: %1").arg(dates.at(0)));
     }
 
     if (!window) {
@@ -201,19 +206,24 @@ int sheetForms(int &argc, char **argv, QStringList args)
         return 0;
     }
 
-    if (!haveDisplay()) {
-        err() << "norumito-check: --window needs a display (DISPLAY or WAYLAND_DISPLAY is not set); "
-                 "the table and --pdf work without one\n";
+    const DisplayCheck display = checkDisplay(qt);
+    if (display.result != DisplayCheck::Ready) {
+        if (display.result == DisplayCheck::NoneNamed)
+            err() << "norumito-check: --window needs a display (DISPLAY or WAYLAND_DISPLAY is not set); "
+                     "the table and --pdf work without one\n";
+        else
+            err() << "norumito-check: --window cannot reach the display " << display.display << " ("
+                  << (display.reason.isEmpty() ? QStringLiteral("it is not running, or this login may not use it")
+                                               : display.reason)
+                  << "); the table and --pdf work without one\n";
         err().flush();
         return exitUsage;
     }
+    // Qt takes its own options (-platform, -display, ...) from argv here.
     QApplication app(argc, argv);
     // The window is in Japanese; so are Qt's own print and file dialogs when
     // Qt's Japanese translation is installed (otherwise they stay in English).
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtJapanese);
+    installQtJapanese();
     SystemSheetOutput output;
     CheckWindow checkWindow([] { return QDate::currentDate(); }, output);
     if (date)
@@ -233,13 +243,39 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    const QtArguments qt = splitQtArguments(args);
 
-    if (args.size() == 1 && (args.at(0) == QLatin1String("-h") || args.at(0) == QLatin1String("--help"))) {
-        usage({});
+    // --help has a text of its own, so it is an ordinary option here rather
+    // than QCommandLineParser's generated help.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption window(QStringLiteral("window"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
+    const QList<QCommandLineOption> known{help, version, window, pdf};
+    QCommandLineParser parser;
+    parser.addOptions(known);
+    if (!parser.parse(QStringList{QStringLiteral("norumito-check")} + qt.own)) {
+        const QString refused = refusedArgument(known, qt.own);
+        if (!refused.isEmpty())
+            return usage(QStringLiteral("unknown option: %1").arg(refused));
+        // The one value an option takes is missing: --pdf given last.
+        if (parser.unknownOptionNames().isEmpty() && !qt.own.isEmpty() && qt.own.constLast() == QLatin1String("--pdf"))
+            return usage(QStringLiteral("--pdf needs the name of the file to write"));
+        return usage(parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        out() << checkUsageText();
+        out().flush();
         return 0;
     }
-    if (args.contains(QStringLiteral("--window")) || args.contains(QStringLiteral("--pdf")))
-        return sheetForms(argc, argv, args);
+    if (parser.isSet(version)) {
+        out() << "norumito-check " << NORUMITO_VERSION << "\n";
+        out().flush();
+        return 0;
+    }
+    args = parser.positionalArguments();
+    if (parser.isSet(window) || parser.isSet(pdf))
+        return sheetForms(argc, argv, qt, parser.isSet(window), parser.values(pdf), args);
     if (args.size() != 1 && args.size() != 4)
         return usage(QStringLiteral("give a date, or a date, a letter, a category and a message"));
 
@@ -258,18 +294,19 @@ int main(int argc, char **argv)
     const int category = parseCategory(args.at(2));
     if (category < 0)
         return usage(QStringLiteral("not a category 0..3: %1").arg(args.at(2)));
-    const QString message = args.at(3).trimmed();
-    static const QRegularExpression digits(QStringLiteral("^\\d{3,4}$"));
-    if (!digits.match(message).hasMatch())
+    // The same check as the check window's: full-width digits and spaces
+    // typed with the Japanese input method are the same message.
+    const MessageCheck check = checkMessage(*date, student, category, args.at(3));
+    if (check.verdict != MessageCheck::Match && check.verdict != MessageCheck::Mismatch)
         return usage(QStringLiteral("a completion message is 3 or 4 digits: %1").arg(args.at(3)));
-
-    const QString expected = completionMessage(date->day(), student, category);
+    const QString &message = check.typed;
+    const QString &expected = check.expected;
     const QString who = QStringLiteral("%1, %2 %3 (%4), %5")
                             .arg(QChar('A' + student - 1))
                             .arg(category)
                             .arg(bank::categoryNames().at(category), QString::fromLatin1(englishCategory[category]),
                                  date->toString(Qt::ISODate));
-    if (message == expected) {
+    if (check.verdict == MessageCheck::Match) {
         out() << "MATCH: " << message << " is right for " << who << ".\n"
               << "一致: " << message << " は正しい完了メッセージです。\n";
         out().flush();

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "checktable.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// One table of typed completion messages, which the check (checkMessage),
+// the check window and norumito-check must each answer the same way: a
+// message one of them accepts, the others accept too. Every case is on
+// 2024-05-07, the virtual clock's day, on which pupil C's area message is
+// 0713 and pupil K's is 079.
+namespace messagecases {
+
+inline const QDate day(2024, 5, 7);
+
+struct Case
+{
+    const char *name;
+    char letter;        // the student letter chosen
+    int category;       // 0 重さ長さ, 1 面積, 2 体積, 3 水の重さ
+    QString typed;      // as typed, or as given on the command line
+    MessageCheck::Verdict verdict;
+    QString compared;   // the typed text as compared: spaces out, full-width digits made plain
+    QString expected;   // the right message for the letter and category
+    QString detail;     // a part of the sentence the window shows under the verdict
+};
+
+inline QList<Case> cases()
+{
+    using V = MessageCheck::Verdict;
+    const QString none;
+    return {
+        {"right message", 'C', 1, QStringLiteral("0713"), V::Match, QStringLiteral("0713"), QStringLiteral("0713"),
+         QStringLiteral("0713 は正しい")},
+        {"three-digit message", 'K', 1, QStringLiteral("079"), V::Match, QStringLiteral("079"), QStringLiteral("079"),
+         QStringLiteral("079 は正しい")},
+        {"full-width digits from the input method", 'C', 1, QStringLiteral("０７１３"), V::Match, QStringLiteral("0713"),
+         QStringLiteral("0713"), QStringLiteral("0713 は正しい")},
+        {"full-width digits and an ideographic space", 'C', 1, QStringLiteral("０７　１３"), V::Match,
+         QStringLiteral("0713"), QStringLiteral("0713"), QStringLiteral("0713 は正しい")},
+        {"spaces around and inside", 'C', 1, QStringLiteral(" 07 13 "), V::Match, QStringLiteral("0713"),
+         QStringLiteral("0713"), QStringLiteral("0713")},
+        {"another pupil's message", 'C', 1, QStringLiteral("0750"), V::Mismatch, QStringLiteral("0750"),
+         QStringLiteral("0713"), QStringLiteral("正しくは 0713 です")},
+        {"the message of another letter, full-width", 'D', 1, QStringLiteral("０７１３"), V::Mismatch,
+         QStringLiteral("0713"), QStringLiteral("0750"), QStringLiteral("正しくは 0750 です")},
+        {"another category's message", 'C', 2, QStringLiteral("0713"), V::Mismatch, QStringLiteral("0713"),
+         QStringLiteral("0738"), QStringLiteral("正しくは 0738 です")},
+        {"another day's message", 'C', 1, QStringLiteral("0813"), V::Mismatch, QStringLiteral("0813"),
+         QStringLiteral("0713"), QStringLiteral("（08）がこの日の日付（07）とちがいます")},
+        {"zero added to a three-digit message", 'K', 1, QStringLiteral("0709"), V::Mismatch, QStringLiteral("0709"),
+         QStringLiteral("079"), QStringLiteral("正しくは 079 です")},
+        {"a letter among the digits", 'C', 1, QStringLiteral("07x3"), V::NotDigits, QStringLiteral("07x3"),
+         QStringLiteral("0713"), QStringLiteral("数字だけ")},
+        {"a minus sign", 'C', 1, QStringLiteral("-713"), V::NotDigits, QStringLiteral("-713"), QStringLiteral("0713"),
+         QStringLiteral("数字だけ")},
+        {"digits of another script", 'C', 1, QStringLiteral("٠٧١٣"), V::NotDigits, QStringLiteral("٠٧١٣"),
+         QStringLiteral("0713"), QStringLiteral("数字だけ")},
+        {"two digits: too short", 'C', 1, QStringLiteral("07"), V::WrongLength, QStringLiteral("07"),
+         QStringLiteral("0713"), QStringLiteral("入力は2けた")},
+        {"five digits: too long", 'C', 1, QStringLiteral("07130"), V::WrongLength, QStringLiteral("07130"),
+         QStringLiteral("0713"), QStringLiteral("入力は5けた")},
+        {"five full-width digits", 'C', 1, QStringLiteral("０７１３０"), V::WrongLength, QStringLiteral("07130"),
+         QStringLiteral("0713"), QStringLiteral("入力は5けた")},
+        {"nothing typed", 'C', 1, none, V::Empty, none, QStringLiteral("0713"), QStringLiteral("入力してください")},
+        {"only spaces", 'C', 1, QStringLiteral("  "), V::Empty, none, QStringLiteral("0713"),
+         QStringLiteral("入力してください")},
+    };
+}
+
+// The word the window shows for a verdict, written out here rather than
+// taken from the program, so that a changed word fails a test.
+inline QString verdictWordOf(MessageCheck::Verdict verdict)
+{
+    switch (verdict) {
+    case MessageCheck::Empty:
+        return QStringLiteral("―");
+    case MessageCheck::NotDigits:
+        return QStringLiteral("数字ではありません");
+    case MessageCheck::WrongLength:
+        return QStringLiteral("けた数がちがいます");
+    case MessageCheck::Match:
+        return QStringLiteral("一致");
+    case MessageCheck::Mismatch:
+        return QStringLiteral("不一致");
+    }
+    return {};
+}
+
+} // namespace messagecases
