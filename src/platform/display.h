@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,11 @@ struct QtArguments
 // application object reads for itself. `args` holds the arguments after the
 // program name. A lone "--" ends the options: what follows is the program's.
 QtArguments splitQtArguments(const QStringList &args);
+
+// After QCommandLineParser::parse() failed on `args` (the arguments after the
+// program name) with `options`: the first argument those options refuse, for
+// the line "unknown option: ARGUMENT". Empty when no single one is refused.
+QString refusedArgument(const QList<QCommandLineOption> &options, const QStringList &args);
 
 // Whether a window can open, asked before the application object is made:
 // without a display Qt would stop the program with a long plugin message and

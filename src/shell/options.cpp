@@ -8,34 +8,6 @@ const QString programName = QStringLiteral("norumito");
 
 } // namespace
 
-QString refusedArgument(const QList<QCommandLineOption> &options, const QStringList &args)
-{
-    QCommandLineParser parser;
-    parser.addOptions(options);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--"))
-            break;
-        if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))
-            continue;
-        if (parser.parse({programName, arg}))
-            continue;
-        if (parser.unknownOptionNames().isEmpty()) {
-            // An option that takes a value: with its value after it, or
-            // given last without one (a missing value, not a wrong option).
-            const bool last = i + 1 == args.size();
-            if (last && !arg.contains(QLatin1Char('=')))
-                continue;
-            if (!last && parser.parse({programName, arg, args.at(i + 1)})) {
-                ++i;
-                continue;
-            }
-        }
-        return arg;
-    }
-    return {};
-}
-
 ProgramOptions parseOptions(const QStringList &args)
 {
     ProgramOptions options;

@@ -32,11 +32,6 @@ QString usageText();
 // The text of --version.
 QString versionText();
 
-// After QCommandLineParser::parse() failed on `args` (the arguments after the
-// program name) with `options`: the first argument those options refuse, for
-// the line "unknown option: ARGUMENT". Empty when no single one is refused.
-QString refusedArgument(const QList<QCommandLineOption> &options, const QStringList &args);
-
 // Exit status after --help and --version, and after a wrong option.
 constexpr int exitOk = 0;
 constexpr int exitUsage = 2;

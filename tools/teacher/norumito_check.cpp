@@ -18,7 +18,6 @@
 #include "checkwindow.h"
 #include "daysheet.h"
 #include "platform/display.h"
-#include "shell/options.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -34,6 +33,9 @@
 #include <optional>
 
 namespace {
+
+// The status after a wrong command line, or a sheet or window that cannot be made.
+constexpr int exitUsage = 2;
 
 constexpr int exitMismatch = 1;
 
