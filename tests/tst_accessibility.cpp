@@ -99,12 +99,13 @@ QStringList treeFaults(QWidget *window)
         const QString name = iface->text(QAccessible::Name);
         const QAccessible::State state = iface->state();
         const QString who = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                            : widget->objectName();
+                                                           : widget->objectName();
         if (state.focusable) {
             if (!state.disabled && name.trimmed().isEmpty())
                 faults << who + QStringLiteral(": focusable without a name");
             if (focusableNames.contains(name))
-                faults << who + QStringLiteral(" and ") + focusableNames.value(name) + QStringLiteral(" share the name ") + name;
+                faults << who + QStringLiteral(" and ") + focusableNames.value(name)
+                        + QStringLiteral(" share the name ") + name;
             focusableNames.insert(name, who);
         }
         if (auto *label = qobject_cast<QLabel *>(widget)) {
@@ -135,7 +136,7 @@ struct Program : StartedProgram
 // The value labels of the self-study window with their title labels.
 QList<QPair<QLabel *, QLabel *>> valueRows(TF_Jishu &w)
 {
-    return {{w.LblMondaisu, w.Label4}, {w.LblSeikai, w.Label1},     {w.LblMachigai, w.Label2},
+    return {{w.LblMondaisu, w.Label4},   {w.LblSeikai, w.Label1},      {w.LblMachigai, w.Label2},
             {w.LblSeikairitu, w.Label3}, {w.LblNokoriJikan, w.Label5}, {w.LblGoukeiJikan, w.Label6}};
 }
 
@@ -209,8 +210,8 @@ void TstAccessibility::windowTrees_data()
 void TstAccessibility::windowTrees()
 {
     QFETCH(Scene, scene);
-    const bool unregistered = scene == Scene::TorokuShown || scene == Scene::TorokuScrolled
-        || scene == Scene::JishuAfterRegistration;
+    const bool unregistered
+        = scene == Scene::TorokuShown || scene == Scene::TorokuScrolled || scene == Scene::JishuAfterRegistration;
     Program p(unregistered ? "Z" : "C");
     TF_Main &m = p.main();
     QWidget *window = &m;
@@ -299,7 +300,7 @@ void TstAccessibility::statisticsReadAsShown()
     pupil::answer(p.jishu(), false);
     TF_Jishu &w = p.jishu();
     // 2 judged, 1 right, 1 wrong, 50 %, 4 s left, 3 s in all.
-    const QStringList shown{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
+    const QStringList shown{QStringLiteral("2"),  QStringLiteral("1"), QStringLiteral("1"),
                             QStringLiteral("50"), QStringLiteral("4"), QStringLiteral("3")};
     const auto rows = valueRows(w);
     for (int i = 0; i < rows.size(); ++i) {
@@ -382,7 +383,8 @@ void TstAccessibility::boxTrees()
     else if (kind == QLatin1String("error"))
         box = makeMessageBox(QMessageBox::Critical, QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません."), nullptr);
     else
-        box = makeInputBox(QString(), QStringLiteral("生徒番号のアルファベットを半角大文字で入力してください"), QString(), nullptr);
+        box = makeInputBox(QString(), QStringLiteral("生徒番号のアルファベットを半角大文字で入力してください"),
+                           QString(), nullptr);
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     const QStringList faults = treeFaults(box.get());
@@ -428,9 +430,9 @@ void TstAccessibility::changesAreReported()
     Program p(change == Change::Registration ? "Z" : "C");
     TF_Main &m = p.main();
     TF_Jishu &j = p.jishu();
-    QList<QLabel *> texts;        // each must report its new name
-    QList<QObject *> values;      // each must report a value change
-    QList<QObject *> selections;  // each must report a new selection
+    QList<QLabel *> texts; // each must report its new name
+    QList<QObject *> values; // each must report a value change
+    QList<QObject *> selections; // each must report a new selection
     auto prepareTest = [&] {
         pupil::selfStudy(m);
         pupil::reset(j);
@@ -529,7 +531,8 @@ void TstAccessibility::changesAreReported()
     for (QObject *o : values)
         QVERIFY2(reported(o, QAccessible::ValueChanged), qPrintable(o->objectName()));
     for (QObject *o : selections)
-        QVERIFY2(reported(o, QAccessible::SelectionAdd) || reported(o, QAccessible::Selection), qPrintable(o->objectName()));
+        QVERIFY2(reported(o, QAccessible::SelectionAdd) || reported(o, QAccessible::Selection),
+                 qPrintable(o->objectName()));
 }
 
 QTEST_MAIN(TstAccessibility)

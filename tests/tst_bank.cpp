@@ -135,10 +135,11 @@ void TstBank::literalEntries_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("right");
-    auto entry = [](const char *why, int category, int number, const char *prompt, const char *answer, int left, int right) {
-        QTest::addRow("%s (category %d entry %d)", why, category, number)
-            << category << number << QByteArray(prompt) << QByteArray(answer) << left << right;
-    };
+    auto entry
+        = [](const char *why, int category, int number, const char *prompt, const char *answer, int left, int right) {
+              QTest::addRow("%s (category %d entry %d)", why, category, number)
+                  << category << number << QByteArray(prompt) << QByteArray(answer) << left << right;
+          };
     // A few ordinary rows, one per category and direction.
     entry("first", 0, 1, "t>kg", "1t=1000kg", 0, 3);
     entry("largest multiplier", 1, 7, "km2>m2", "1km2=1000000m2", 0, 5);

@@ -103,7 +103,8 @@ void TstBoxes::doublePressKeepsBoxOpen_data()
         QTest::addRow("%s: click on OK itself", kind) << k << Press::ClickOkOnButton << false;
         QTest::addRow("%s: Enter across midnight", kind) << k << Press::EnterByWindow << true;
     }
-    QTest::addRow("message: click on OK across midnight") << QStringLiteral("message") << Press::ClickOkByWindow << true;
+    QTest::addRow("message: click on OK across midnight")
+        << QStringLiteral("message") << Press::ClickOkByWindow << true;
 }
 
 // 80 ms after the box appears a press does nothing; just before the interval

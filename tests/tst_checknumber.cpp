@@ -174,9 +174,8 @@ void TstCheckNumber::toolTable()
     const QStringList lines = r.out.split(QLatin1Char('\n'));
     for (int student = 1; student <= 25; ++student) {
         const QString letter(QChar('A' + student - 1));
-        const auto row = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
-            return l.startsWith(letter + QLatin1Char(' '));
-        });
+        const auto row = std::find_if(lines.begin(), lines.end(),
+                                      [&](const QString &l) { return l.startsWith(letter + QLatin1Char(' ')); });
         QVERIFY2(row != lines.end(), qPrintable(letter));
         const QStringList cells = row->split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QStringList expected{letter};
@@ -259,8 +258,8 @@ void TstCheckNumber::toolAgreesWithCheckRule()
         break;
     default:
         QCOMPARE(r.status, 2);
-        QVERIFY2(r.err.startsWith(QStringLiteral("norumito-check: a completion message is 3 or 4 digits: %1\n")
-                                      .arg(c.typed)),
+        QVERIFY2(r.err.startsWith(
+                     QStringLiteral("norumito-check: a completion message is 3 or 4 digits: %1\n").arg(c.typed)),
                  qPrintable(r.err));
         QVERIFY(r.err.contains(QStringLiteral("usage:")));
         QCOMPARE(r.out, QString());
@@ -378,7 +377,7 @@ void TstCheckNumber::toolPdfToday()
 void TstCheckNumber::toolPdfKeepsTarget_data()
 {
     QTest::addColumn<QString>("target"); // a kind that makeSheetTarget() makes
-    QTest::addColumn<bool>("diskFull");  // writes stop short, as on a full disk
+    QTest::addColumn<bool>("diskFull"); // writes stop short, as on a full disk
     QTest::addColumn<QString>("reason");
     QTest::newRow("device node that refuses writes") << "full device" << false << "No space left on device";
     QTest::newRow("link to such a node") << "full link" << false << "No space left on device";
@@ -427,9 +426,7 @@ void TstCheckNumber::toolSheetArguments_data()
     QTest::addColumn<QString>("display"); // DISPLAY; empty: none at all
 
     auto row = [](const char *name, QStringList args, const QString &says, bool oneLine,
-                  const QString &display = QString()) {
-        QTest::newRow(name) << args << says << oneLine << display;
-    };
+                  const QString &display = QString()) { QTest::newRow(name) << args << says << oneLine << display; };
     row("window without a display", {"--window"}, QStringLiteral("--window needs a display"), true);
     // A stale DISPLAY (a remote login, sudo without the X authority): one
     // line and status 2, not Qt's abort.

@@ -45,8 +45,8 @@ public:
         return printAccepted;
     }
 
-    QString fileName;           // the answer of the save dialog; empty = cancel
-    bool printAccepted = true;  // OK or Cancel in the print dialog
+    QString fileName; // the answer of the save dialog; empty = cancel
+    bool printAccepted = true; // OK or Cancel in the print dialog
     QStringList suggested;
     QList<QDate> printed;
 };
@@ -65,7 +65,8 @@ struct Fixture
             qFatal("the check window did not become active");
     }
 
-    template<typename T> T *child(const char *name) const
+    template <typename T>
+    T *child(const char *name) const
     {
         T *w = window->findChild<T *>(QLatin1String(name));
         if (!w)
@@ -80,10 +81,7 @@ struct Fixture
     QString result() const { return child<QLabel>("LblResult")->text(); }
     QString detail() const { return child<QLabel>("LblDetail")->text(); }
     QString status() const { return child<QLabel>("LblStatus")->text(); }
-    QString shownCell(int row, int column) const
-    {
-        return table()->model()->index(row, column).data().toString();
-    }
+    QString shownCell(int row, int column) const { return table()->model()->index(row, column).data().toString(); }
 
     // Picks a pupil the way a teacher does: focus the list and type the letter.
     void chooseStudent(QChar letter)
@@ -334,9 +332,9 @@ void TstCheckWindow::dateChangeUpdatesEveryCell()
 namespace {
 
 const QStringList tabOrder{
-    QStringLiteral("DateEdit"), QStringLiteral("BtnToday"),    QStringLiteral("DayTable"),
+    QStringLiteral("DateEdit"),   QStringLiteral("BtnToday"),    QStringLiteral("DayTable"),
     QStringLiteral("CmbStudent"), QStringLiteral("CmbCategory"), QStringLiteral("EdtMessage"),
-    QStringLiteral("BtnPrint"),  QStringLiteral("BtnPdf"),      QStringLiteral("BtnClose"),
+    QStringLiteral("BtnPrint"),   QStringLiteral("BtnPdf"),      QStringLiteral("BtnClose"),
 };
 
 // The named control that holds the focus (the focus may sit in a part of it).
@@ -388,8 +386,9 @@ void TstCheckWindow::accessKeys()
     QFETCH(char, key);
     QFETCH(QString, control);
     Fixture f;
-    f.window->findChild<QWidget *>(control == QLatin1String("BtnClose") ? QStringLiteral("DateEdit")
-                                                                          : QStringLiteral("BtnClose"))
+    f.window
+        ->findChild<QWidget *>(control == QLatin1String("BtnClose") ? QStringLiteral("DateEdit")
+                                                                    : QStringLiteral("BtnClose"))
         ->setFocus();
     QTest::keyClick(f.window.get(), key, Qt::AltModifier);
     if (auto *button = f.window->findChild<QPushButton *>(control))
@@ -401,17 +400,17 @@ void TstCheckWindow::accessKeys()
 void TstCheckWindow::accessibleNames_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("name");  // null: any name but an empty one
+    QTest::addColumn<QString>("name"); // null: any name but an empty one
     QTest::addColumn<QString>("value"); // null: not read
 
     for (const QString &control : tabOrder)
         QTest::newRow(qPrintable(control)) << control << QString() << QString();
     // The two lists are read by their labels, with the choice as the value,
     // not by the choice alone.
-    QTest::newRow("student list by its label") << QStringLiteral("CmbStudent") << QStringLiteral("生徒")
-                                               << QStringLiteral("A（1）");
-    QTest::newRow("category list by its label") << QStringLiteral("CmbCategory") << QStringLiteral("分野")
-                                                << QStringLiteral("重さ長さ");
+    QTest::newRow("student list by its label")
+        << QStringLiteral("CmbStudent") << QStringLiteral("生徒") << QStringLiteral("A（1）");
+    QTest::newRow("category list by its label")
+        << QStringLiteral("CmbCategory") << QStringLiteral("分野") << QStringLiteral("重さ長さ");
 }
 
 // Every control tells a screen reader what it is.
@@ -491,13 +490,13 @@ void TstCheckWindow::fitsAnySize()
 void TstCheckWindow::savePdf_data()
 {
     QTest::addColumn<QString>("answer"); // relative to a temporary folder; "" = cancel
-    QTest::addColumn<QString>("file");   // the file then written; "" = none
+    QTest::addColumn<QString>("file"); // the file then written; "" = none
     QTest::addColumn<QString>("status");
     QTest::newRow("saved") << QStringLiteral("sheet.pdf") << QStringLiteral("sheet.pdf")
                            << QStringLiteral("PDFを保存しました");
     // The dialog adds the extension before it asks; the window adds nothing to what it confirmed.
-    QTest::newRow("name confirmed without .pdf") << QStringLiteral("sheet") << QStringLiteral("sheet")
-                                                 << QStringLiteral("PDFを保存しました");
+    QTest::newRow("name confirmed without .pdf")
+        << QStringLiteral("sheet") << QStringLiteral("sheet") << QStringLiteral("PDFを保存しました");
     QTest::newRow("cancelled") << QString() << QString() << QString();
     QTest::newRow("folder missing") << QStringLiteral("missing/sheet.pdf") << QString()
                                     << QStringLiteral("PDFを保存できませんでした");
@@ -550,10 +549,14 @@ void TstCheckWindow::sheetWriter_data()
 {
     QTest::addColumn<QString>("target"); // a kind that makeSheetTarget() makes
     QTest::addColumn<QString>("sheetAt"); // the file that then holds the sheet; "" = none to read
-    QTest::newRow("new file") << "new" << "sheet.pdf";
-    QTest::newRow("earlier sheet replaced") << "sheet" << "sheet.pdf";
-    QTest::newRow("link kept, the file it points to replaced") << "sheet link" << "old.pdf";
-    QTest::newRow("device node taking every write") << "null device" << "";
+    QTest::newRow("new file") << "new"
+                              << "sheet.pdf";
+    QTest::newRow("earlier sheet replaced") << "sheet"
+                                            << "sheet.pdf";
+    QTest::newRow("link kept, the file it points to replaced") << "sheet link"
+                                                               << "old.pdf";
+    QTest::newRow("device node taking every write") << "null device"
+                                                    << "";
 }
 
 // A sheet that is written replaces only the file's contents: a link stays a
@@ -598,20 +601,22 @@ void TstCheckWindow::saveDialog_data()
 {
     QTest::addColumn<QStringList>("existing"); // files in the folder before, each an earlier sheet
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("answer");  // the answer to "replace it?": QMessageBox::Yes or No
+    QTest::addColumn<int>("answer"); // the answer to "replace it?": QMessageBox::Yes or No
     QTest::addColumn<QString>("asked"); // the name the question is about; "" = no question
     QTest::addColumn<QString>("written"); // "" = nothing written
 
     const int yes = QMessageBox::Yes;
     const int no = QMessageBox::No;
-    QTest::newRow("new name without .pdf") << QStringList{} << "sheet" << yes << "" << "sheet.pdf";
-    QTest::newRow("existing name with .pdf, replaced")
-        << QStringList{"sheet.pdf"} << "sheet.pdf" << yes << "sheet.pdf" << "sheet.pdf";
-    QTest::newRow("name whose .pdf exists, replaced")
-        << QStringList{"sheet.pdf"} << "sheet" << yes << "sheet.pdf" << "sheet.pdf";
-    QTest::newRow("name whose .pdf exists, kept") << QStringList{"sheet.pdf"} << "sheet" << no << "sheet.pdf" << "";
-    QTest::newRow("existing name without extension, .pdf new")
-        << QStringList{"sheet"} << "sheet" << yes << "" << "sheet.pdf";
+    QTest::newRow("new name without .pdf") << QStringList{} << "sheet" << yes << ""
+                                           << "sheet.pdf";
+    QTest::newRow("existing name with .pdf, replaced") << QStringList{"sheet.pdf"} << "sheet.pdf" << yes << "sheet.pdf"
+                                                       << "sheet.pdf";
+    QTest::newRow("name whose .pdf exists, replaced") << QStringList{"sheet.pdf"} << "sheet" << yes << "sheet.pdf"
+                                                      << "sheet.pdf";
+    QTest::newRow("name whose .pdf exists, kept") << QStringList{"sheet.pdf"} << "sheet" << no << "sheet.pdf"
+                                                  << "";
+    QTest::newRow("existing name without extension, .pdf new") << QStringList{"sheet"} << "sheet" << yes << ""
+                                                               << "sheet.pdf";
 }
 
 // The save dialog the program really shows: the name it asks about is the
@@ -685,8 +690,7 @@ void TstCheckWindow::saveDialog()
         QVERIFY2(status.isEmpty(), qPrintable(status));
         return;
     }
-    QVERIFY2(status.startsWith(QStringLiteral("PDFを保存しました")) && status.contains(written),
-             qPrintable(status));
+    QVERIFY2(status.startsWith(QStringLiteral("PDFを保存しました")) && status.contains(written), qPrintable(status));
     const QString faults = daySheetFaults(dir.filePath(written), QDate(2026, 12, 15));
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
     // Every other file is untouched and no other file appeared.

@@ -107,7 +107,9 @@ void TstIdentity::readFirstLine_data()
 
     QTest::newRow("letter C") << QByteArray("C") << QByteArray("C") << false << 3;
     QTest::newRow("C CR LF") << QByteArray("C\r\n") << QByteArray("C") << false << 3;
-    QTest::newRow("C byte 26 then junk") << QByteArray("C\x1a" "junk\r\n") << QByteArray("C") << false << 3;
+    QTest::newRow("C byte 26 then junk") << QByteArray("C\x1a"
+                                                       "junk\r\n")
+                                         << QByteArray("C") << false << 3;
     QTest::newRow("C CR then more lines") << QByteArray("C\rD\r\n") << QByteArray("C") << false << 3;
     QTest::newRow("C LF alone stays") << QByteArray("C\n") << QByteArray("C\n") << false << 0;
     QTest::newRow("empty file") << QByteArray() << QByteArray() << false << 0;
@@ -208,12 +210,17 @@ void TstIdentity::writeFailureKeepsOldContent_data()
     const QString tooLarge = QStringLiteral("I/O ｴﾗｰ (%1)").arg(EFBIG);
     QTest::newRow("size limit at the old length") << "limit 1" << QByteArray("Q") << QByteArray("AB") << tooLarge;
     // The file has grown past its old length when the write fails.
-    QTest::newRow("size limit after the old length") << "limit 3" << QByteArray("Q") << QByteArray("ABCDEF") << tooLarge;
+    QTest::newRow("size limit after the old length")
+        << "limit 3" << QByteArray("Q") << QByteArray("ABCDEF") << tooLarge;
     // The text is in, but the old content's tail would be left behind it.
-    QTest::newRow("new length refused") << "resize" << QByteArray("ABCDEF\r\nGH") << QByteArray("Y") << QStringLiteral("I/O ｴﾗｰ (31)");
-    QTest::newRow("folder in the file's place") << "folder" << QByteArray() << QByteArray("A") << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
-    QTest::newRow("working folder gone") << "gone" << QByteArray() << QByteArray("A") << QStringLiteral("不正なﾌｧｲﾙ名です");
-    QTest::newRow("named pipe in the file's place") << "pipe" << QByteArray() << QByteArray("A") << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+    QTest::newRow("new length refused") << "resize" << QByteArray("ABCDEF\r\nGH") << QByteArray("Y")
+                                        << QStringLiteral("I/O ｴﾗｰ (31)");
+    QTest::newRow("folder in the file's place")
+        << "folder" << QByteArray() << QByteArray("A") << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+    QTest::newRow("working folder gone") << "gone" << QByteArray() << QByteArray("A")
+                                         << QStringLiteral("不正なﾌｧｲﾙ名です");
+    QTest::newRow("named pipe in the file's place")
+        << "pipe" << QByteArray() << QByteArray("A") << QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
 }
 
 // A write that fails leaves the file as it was: the old bytes and the old length.
@@ -228,7 +235,7 @@ void TstIdentity::writeFailureKeepsOldContent()
     QString raised;
     if (failure.startsWith(QLatin1String("limit "))) {
         fx.writeFile(QStringLiteral("Data.txt"), before);
-        struct rlimit old{};
+        rlimit old{};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = old;
@@ -273,8 +280,8 @@ void TstIdentity::hugeFileReadInPart_data()
     // The most read allows for the small reads of the measuring itself.
     QTest::newRow("marker on the first line") << QByteArray("Z\r\n") << QByteArray("Z") << qint64(8 * 1024);
     QTest::newRow("letter, then byte 26") << QByteArray("K\x1a") << QByteArray("K") << qint64(8 * 1024);
-    QTest::newRow("a first line without end") << QByteArray("Z") << QByteArray("Z") + QByteArray(64 * 1024 - 1, '\0')
-                                                << qint64(68 * 1024);
+    QTest::newRow("a first line without end")
+        << QByteArray("Z") << QByteArray("Z") + QByteArray(64 * 1024 - 1, '\0') << qint64(68 * 1024);
 }
 
 void TstIdentity::hugeFileReadInPart()
@@ -311,7 +318,7 @@ void TstIdentity::hugeFileWrite()
     QString error;
     if (fails) {
         // The file size limit lets the first byte through and stops the second.
-        struct rlimit old{};
+        rlimit old{};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = old;
@@ -458,7 +465,8 @@ void TstIdentity::promptAnswerWrittenInShiftJis_data()
         << QStringLiteral("B한C") << QByteArray("B?C") << QStringLiteral("B?C");
     QTest::newRow("emoji outside the BMP is one character")
         << QStringLiteral("C\U0001F600あ") << QByteArray("C?\x82\xa0") << QStringLiteral("C?あ");
-    QTest::newRow("lone surrogate") << QStringLiteral("D") + QChar(0xD800) + QStringLiteral("E") << QByteArray("D?E") << QStringLiteral("D?E");
+    QTest::newRow("lone surrogate") << QStringLiteral("D") + QChar(0xD800) + QStringLiteral("E") << QByteArray("D?E")
+                                    << QStringLiteral("D?E");
 }
 
 void TstIdentity::promptAnswerWrittenInShiftJis()

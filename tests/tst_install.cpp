@@ -109,30 +109,33 @@ void TstInstall::options_data()
     using A = ProgramOptions::Action;
     QTest::newRow("no option: current folder") << QStringList{} << int(A::Run) << false << QString();
     QTest::newRow("--user-folder") << QStringList{"--user-folder"} << int(A::Run) << true << QString();
-    QTest::newRow("--user-folder twice") << QStringList{"--user-folder", "--user-folder"} << int(A::Run) << true << QString();
+    QTest::newRow("--user-folder twice") << QStringList{"--user-folder", "--user-folder"} << int(A::Run) << true
+                                         << QString();
     QTest::newRow("--help") << QStringList{"--help"} << int(A::Help) << false << QString();
     QTest::newRow("-h") << QStringList{"-h"} << int(A::Help) << false << QString();
     QTest::newRow("--version") << QStringList{"--version"} << int(A::Version) << false << QString();
-    QTest::newRow("--help after --user-folder") << QStringList{"--user-folder", "--help"} << int(A::Help) << true << QString();
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << int(A::Usage) << false << QStringLiteral("unknown option: --bogus");
+    QTest::newRow("--help after --user-folder")
+        << QStringList{"--user-folder", "--help"} << int(A::Help) << true << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << int(A::Usage) << false
+                                    << QStringLiteral("unknown option: --bogus");
     QTest::newRow("option with a value") << QStringList{"--user-folder=/tmp"} << int(A::Usage) << false
                                          << QStringLiteral("unknown option: --user-folder=/tmp");
-    QTest::newRow("single-dash spelling") << QStringList{"-user-folder"} << int(A::Usage) << false
-                                          << QStringLiteral("unknown option: -user-folder");
+    QTest::newRow("single-dash spelling")
+        << QStringList{"-user-folder"} << int(A::Usage) << false << QStringLiteral("unknown option: -user-folder");
     QTest::newRow("a folder name") << QStringList{"somewhere"} << int(A::Usage) << false
                                    << QStringLiteral("unexpected argument: somewhere");
-    QTest::newRow("wrong option before --help") << QStringList{"--bogus", "--help"} << int(A::Usage) << false
-                                                << QStringLiteral("unknown option: --bogus");
-    QTest::newRow("wrong option after --user-folder") << QStringList{"--user-folder", "-x"} << int(A::Usage) << true
-                                                      << QStringLiteral("unknown option: -x");
+    QTest::newRow("wrong option before --help")
+        << QStringList{"--bogus", "--help"} << int(A::Usage) << false << QStringLiteral("unknown option: --bogus");
+    QTest::newRow("wrong option after --user-folder")
+        << QStringList{"--user-folder", "-x"} << int(A::Usage) << true << QStringLiteral("unknown option: -x");
     // Qt's own options are left to the application object, as in any Qt program.
     QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen"} << int(A::Run) << false << QString();
-    QTest::newRow("Qt's --platform before --version") << QStringList{"--platform", "offscreen", "--version"}
-                                                      << int(A::Version) << false << QString();
-    QTest::newRow("Qt's options around --user-folder") << QStringList{"-style", "fusion", "--user-folder", "-reverse"}
-                                                       << int(A::Run) << true << QString();
-    QTest::newRow("Qt's option written with =") << QStringList{"-qmljsdebugger=port:1234", "--help"} << int(A::Help)
-                                                << false << QString();
+    QTest::newRow("Qt's --platform before --version")
+        << QStringList{"--platform", "offscreen", "--version"} << int(A::Version) << false << QString();
+    QTest::newRow("Qt's options around --user-folder")
+        << QStringList{"-style", "fusion", "--user-folder", "-reverse"} << int(A::Run) << true << QString();
+    QTest::newRow("Qt's option written with =")
+        << QStringList{"-qmljsdebugger=port:1234", "--help"} << int(A::Help) << false << QString();
     QTest::newRow("Qt's option misspelt") << QStringList{"-platfrom", "offscreen"} << int(A::Usage) << false
                                           << QStringLiteral("unknown option: -platfrom");
     QTest::newRow("an option after --") << QStringList{"--", "--user-folder"} << int(A::Usage) << false
@@ -161,21 +164,22 @@ void TstInstall::qtArguments_data()
     QTest::newRow("none") << QStringList{} << QStringList{} << QString() << QString();
     QTest::newRow("-platform and its value") << QStringList{"-platform", "offscreen", "--user-folder"}
                                              << QStringList{"--user-folder"} << "offscreen" << QString();
-    QTest::newRow("--platform with two dashes") << QStringList{"--version", "--platform", "xcb"}
-                                                << QStringList{"--version"} << "xcb" << QString();
+    QTest::newRow("--platform with two dashes")
+        << QStringList{"--version", "--platform", "xcb"} << QStringList{"--version"} << "xcb" << QString();
     QTest::newRow("-display") << QStringList{"-display", ":3", "--help"} << QStringList{"--help"} << QString() << ":3";
-    QTest::newRow("options without a value") << QStringList{"-reverse", "-widgetcount", "-nograb", "x"}
-                                             << QStringList{"x"} << QString() << QString();
-    QTest::newRow("options written with =") << QStringList{"-style=fusion", "-stylesheet=a.qss", "-qmljsdebugger=port:1"}
-                                            << QStringList{} << QString() << QString();
-    QTest::newRow("-platform given last, without its value") << QStringList{"--user-folder", "-platform"}
-                                                             << QStringList{"--user-folder"} << QString() << QString();
+    QTest::newRow("options without a value")
+        << QStringList{"-reverse", "-widgetcount", "-nograb", "x"} << QStringList{"x"} << QString() << QString();
+    QTest::newRow("options written with =")
+        << QStringList{"-style=fusion", "-stylesheet=a.qss", "-qmljsdebugger=port:1"} << QStringList{} << QString()
+        << QString();
+    QTest::newRow("-platform given last, without its value")
+        << QStringList{"--user-folder", "-platform"} << QStringList{"--user-folder"} << QString() << QString();
     QTest::newRow("a longer word is not Qt's") << QStringList{"-platformx", "-display=:3"}
                                                << QStringList{"-platformx", "-display=:3"} << QString() << QString();
     QTest::newRow("after --, nothing is Qt's") << QStringList{"--", "-platform", "offscreen"}
                                                << QStringList{"--", "-platform", "offscreen"} << QString() << QString();
-    QTest::newRow("a value is not read as an option") << QStringList{"-title", "--user-folder"} << QStringList{}
-                                                      << QString() << QString();
+    QTest::newRow("a value is not read as an option")
+        << QStringList{"-title", "--user-folder"} << QStringList{} << QString() << QString();
 }
 
 void TstInstall::qtArguments()
@@ -208,15 +212,16 @@ void TstInstall::commandLine_data()
                                     << QStringLiteral("norumito: unknown option: --bogus\n\n") + usage;
     QTest::newRow("unexpected argument") << QStringList{"Data.txt"} << 2 << QString()
                                          << QStringLiteral("norumito: unexpected argument: Data.txt\n\n") + usage;
-    QTest::newRow("Qt's -platform before --version") << QStringList{"-platform", "offscreen", "--version"} << 0
-                                                     << version << QString();
-    QTest::newRow("Qt's options before --help") << QStringList{"-display", ":1", "-style", "fusion", "--help"} << 0
-                                                << usage << QString();
+    QTest::newRow("Qt's -platform before --version")
+        << QStringList{"-platform", "offscreen", "--version"} << 0 << version << QString();
+    QTest::newRow("Qt's options before --help")
+        << QStringList{"-display", ":1", "-style", "fusion", "--help"} << 0 << usage << QString();
     QTest::newRow("Qt's option misspelt") << QStringList{"-platfrom", "offscreen"} << 2 << QString()
                                           << QStringLiteral("norumito: unknown option: -platfrom\n\n") + usage;
-    QTest::newRow("no option, no display") << QStringList{} << 1 << QString() << QStringLiteral("norumito: no display found");
-    QTest::newRow("--user-folder, no display") << QStringList{"--user-folder"} << 1 << QString()
-                                               << QStringLiteral("norumito: no display found");
+    QTest::newRow("no option, no display")
+        << QStringList{} << 1 << QString() << QStringLiteral("norumito: no display found");
+    QTest::newRow("--user-folder, no display")
+        << QStringList{"--user-folder"} << 1 << QString() << QStringLiteral("norumito: no display found");
 }
 
 void TstInstall::commandLine()
@@ -269,8 +274,8 @@ void TstInstall::unreachableDisplay_data()
     QTest::addColumn<QString>("platformVariable"); // QT_QPA_PLATFORM; empty: not set
 
     QTest::newRow("DISPLAY that does not answer") << QStringList{} << missingDisplay << QString();
-    QTest::newRow("with --user-folder, as the menu starts it") << QStringList{"--user-folder"} << missingDisplay
-                                                               << QString();
+    QTest::newRow("with --user-folder, as the menu starts it")
+        << QStringList{"--user-folder"} << missingDisplay << QString();
     QTest::newRow("xcb chosen by QT_QPA_PLATFORM") << QStringList{} << missingDisplay << QStringLiteral("xcb");
     QTest::newRow("Qt's -display names it") << QStringList{"-display", missingDisplay} << QString() << QString();
     QTest::newRow("Qt's -platform xcb") << QStringList{"-platform", "xcb", "--user-folder"} << missingDisplay
@@ -320,7 +325,8 @@ void TstInstall::qtTextsInJapanese()
     prepareApplication();
     QCOMPARE(QApplication::applicationName(), QStringLiteral("ノルミト変換"));
     QVERIFY(!QApplication::quitOnLastWindowClosed());
-    const auto box = makeInputBox(QStringLiteral("ノルミト変換"), QStringLiteral("生徒の文字"), QStringLiteral("Z"), nullptr);
+    const auto box
+        = makeInputBox(QStringLiteral("ノルミト変換"), QStringLiteral("生徒の文字"), QStringLiteral("Z"), nullptr);
     QStringList buttons;
     for (const QPushButton *button : box->findChildren<QPushButton *>())
         buttons << button->text().remove(QLatin1Char('&'));
@@ -333,7 +339,7 @@ void TstInstall::qtTextsInJapanese()
 void TstInstall::userFolderPath_data()
 {
     QTest::addColumn<QString>("xdgDataHome"); // null: not set
-    QTest::addColumn<QString>("expected");    // relative to the test's folder
+    QTest::addColumn<QString>("expected"); // relative to the test's folder
     QTest::newRow("XDG_DATA_HOME not set") << QString() << QStringLiteral("home/.local/share/norumito");
     QTest::newRow("XDG_DATA_HOME empty") << QStringLiteral("") << QStringLiteral("home/.local/share/norumito");
     QTest::newRow("XDG_DATA_HOME set") << QStringLiteral("@/xdg") << QStringLiteral("xdg/norumito");
@@ -357,26 +363,26 @@ void TstInstall::userFolderPath()
 
 void TstInstall::preparingTheFolder_data()
 {
-    QTest::addColumn<QString>("folder");         // relative to the test's folder
-    QTest::addColumn<QByteArray>("dataBefore");  // "<none>": no Data.txt
-    QTest::addColumn<QByteArray>("dataAfter");   // "<missing>": still none
+    QTest::addColumn<QString>("folder"); // relative to the test's folder
+    QTest::addColumn<QByteArray>("dataBefore"); // "<none>": no Data.txt
+    QTest::addColumn<QByteArray>("dataAfter"); // "<missing>": still none
     QTest::addColumn<bool>("ok");
     QTest::addColumn<bool>("needsNonRoot");
 
-    QTest::newRow("first start: folder and parents made") << QStringLiteral("a/b/norumito") << QByteArray("<none>")
-                                                          << QByteArray("Z") << true << false;
-    QTest::newRow("folder there, no Data.txt") << QStringLiteral("there") << QByteArray("<none>") << QByteArray("Z")
-                                               << true << false;
-    QTest::newRow("registered letter kept") << QStringLiteral("there") << QByteArray("C") << QByteArray("C") << true
-                                            << false;
-    QTest::newRow("marker with line end kept") << QStringLiteral("there") << QByteArray("Z\r\n")
-                                               << QByteArray("Z\r\n") << true << false;
+    QTest::newRow("first start: folder and parents made")
+        << QStringLiteral("a/b/norumito") << QByteArray("<none>") << QByteArray("Z") << true << false;
+    QTest::newRow("folder there, no Data.txt")
+        << QStringLiteral("there") << QByteArray("<none>") << QByteArray("Z") << true << false;
+    QTest::newRow("registered letter kept")
+        << QStringLiteral("there") << QByteArray("C") << QByteArray("C") << true << false;
+    QTest::newRow("marker with line end kept")
+        << QStringLiteral("there") << QByteArray("Z\r\n") << QByteArray("Z\r\n") << true << false;
     QTest::newRow("empty Data.txt kept") << QStringLiteral("there") << QByteArray("") << QByteArray("") << true
                                          << false;
-    QTest::newRow("a file where a parent folder belongs") << QStringLiteral("file/norumito") << QByteArray("<none>")
-                                                          << QByteArray("<missing>") << false << false;
-    QTest::newRow("folder that cannot be written") << QStringLiteral("readonly/norumito") << QByteArray("<none>")
-                                                   << QByteArray("<missing>") << false << true;
+    QTest::newRow("a file where a parent folder belongs")
+        << QStringLiteral("file/norumito") << QByteArray("<none>") << QByteArray("<missing>") << false << false;
+    QTest::newRow("folder that cannot be written")
+        << QStringLiteral("readonly/norumito") << QByteArray("<none>") << QByteArray("<missing>") << false << true;
 }
 
 void TstInstall::preparingTheFolder()
@@ -402,9 +408,8 @@ void TstInstall::preparingTheFolder()
         writeAll(data, dataBefore);
 
     const QString problem = prepareUserFolder(path);
-    QFile::setPermissions(dir.filePath(QStringLiteral("readonly/norumito")), QFileDevice::ReadOwner |
-                                                                                 QFileDevice::WriteOwner |
-                                                                                 QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.filePath(QStringLiteral("readonly/norumito")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (ok) {
         QCOMPARE(problem, QString());
         QVERIFY(QFileInfo(path).isDir());
@@ -498,17 +503,29 @@ void TstInstall::registrationStaysInTheLoginsFolder()
 
 void TstInstall::soundLookup_data()
 {
-    QTest::addColumn<QString>("inWorkDir");  // "", "good" or "broken"
-    QTest::addColumn<QString>("inDataDir");  // "", "good", or "no folder"
-    QTest::addColumn<QString>("opensFrom");  // "work", "data", or "" when it fails
+    QTest::addColumn<QString>("inWorkDir"); // "", "good" or "broken"
+    QTest::addColumn<QString>("inDataDir"); // "", "good", or "no folder"
+    QTest::addColumn<QString>("opensFrom"); // "work", "data", or "" when it fails
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("working folder only") << "good" << "" << "work" << QString();
-    QTest::newRow("installed folder only") << "" << "good" << "data" << QString();
-    QTest::newRow("both: the working folder's wins") << "good" << "good" << "work" << QString();
-    QTest::newRow("school's broken file is not passed over") << "broken" << "good" << "" << mediaerror::badFile;
-    QTest::newRow("in neither") << "" << "" << "" << mediaerror::fileNotFound;
-    QTest::newRow("no installed folder") << "" << "no folder" << "" << mediaerror::fileNotFound;
+    QTest::newRow("working folder only") << "good"
+                                         << ""
+                                         << "work" << QString();
+    QTest::newRow("installed folder only") << ""
+                                           << "good"
+                                           << "data" << QString();
+    QTest::newRow("both: the working folder's wins") << "good"
+                                                     << "good"
+                                                     << "work" << QString();
+    QTest::newRow("school's broken file is not passed over") << "broken"
+                                                             << "good"
+                                                             << "" << mediaerror::badFile;
+    QTest::newRow("in neither") << ""
+                                << ""
+                                << "" << mediaerror::fileNotFound;
+    QTest::newRow("no installed folder") << ""
+                                         << "no folder"
+                                         << "" << mediaerror::fileNotFound;
 }
 
 void TstInstall::soundLookup()

@@ -150,8 +150,9 @@ void TstJishuEngine::fullRunClears()
     std::sort(shown.begin(), shown.end());
     std::sort(expected.begin(), expected.end());
     QCOMPARE(shown, expected);
-    QCOMPARE(f.counters(), (QStringList{QString::number(length), QString::number(length), QStringLiteral("0"),
-                                        QStringLiteral("100"), QStringLiteral("6"), QString::number(length)}));
+    QCOMPARE(f.counters(),
+             (QStringList{QString::number(length), QString::number(length), QStringLiteral("0"), QStringLiteral("100"),
+                          QStringLiteral("6"), QString::number(length)}));
 
     // The ending press.
     pupil::clickItem(w->LB1, 3);
@@ -214,7 +215,8 @@ void TstJishuEngine::studentInMessage_data()
     // Area (1) on the 7th: student x 37 + 77 + 25.
     QTest::newRow("A") << QByteArray("A") << QString() << QStringLiteral("A") << QStringLiteral("0739");
     QTest::newRow("Y") << QByteArray("Y") << QString() << QStringLiteral("Y") << QStringLiteral("0727");
-    QTest::newRow("marker, D typed") << QByteArray("Z") << QStringLiteral("D") << QStringLiteral("D") << QStringLiteral("0750");
+    QTest::newRow("marker, D typed") << QByteArray("Z") << QStringLiteral("D") << QStringLiteral("D")
+                                     << QStringLiteral("0750");
     // No student letter: the number stays 0 and the message is still made.
     QTest::newRow("lower-case letter") << QByteArray("c") << QString() << QStringLiteral("c") << QStringLiteral("072");
 }
@@ -269,8 +271,9 @@ void TstJishuEngine::countdownAndTimeUp()
     QCOMPARE(w->ST1->text(), QStringLiteral("TIME UP"));
     QCOMPARE(w->ST2->text(), QString());
     QCOMPARE(w->ST3->text(), bank::Kaitou(0, e));
-    QCOMPARE(f.counters(), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
-                                        QStringLiteral("0"), QStringLiteral("7")}));
+    QCOMPARE(f.counters(),
+             (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
+                          QStringLiteral("0"), QStringLiteral("7")}));
     QCOMPARE(f.fx.audio.played(), QStringList{QStringLiteral("MP2.wav")});
     QCOMPARE(f.fx.dialogs.messages(), QStringList{memorise});
     QCOMPARE(f.fx.dialogs.boxes.front().openedAt, t0 + 7000);
@@ -341,9 +344,10 @@ void TstJishuEngine::judging()
     const int e = f.entry();
     f.fx.clock.advance(2000);
     pupil::pickAnswer(*f.w, correct);
-    QCOMPARE(w->focusWidget(), correct && bank::SeikaiLB1(0, e) == 0 && bank::SeikaiLB2(0, e) == 0
-                                   ? static_cast<QWidget *>(nullptr)
-                                   : static_cast<QWidget *>(w->BtnHantei));
+    QCOMPARE(w->focusWidget(),
+             correct && bank::SeikaiLB1(0, e) == 0 && bank::SeikaiLB2(0, e) == 0
+                 ? static_cast<QWidget *>(nullptr)
+                 : static_cast<QWidget *>(w->BtnHantei));
     pupil::judge(*f.w);
     QCOMPARE(w->ST2->text(), mark);
     QCOMPARE(w->ST3->text(), bank::Kaitou(0, e));
@@ -418,16 +422,16 @@ void TstJishuEngine::requeueTable_data()
     // Position p holds 100 + p before the miss.
     QTest::newRow("14, miss at 5") << 14 << 5
                                    << QList<int>{101, 102, 103, 104, 106, 107, 108, 105, 109, 110, 111, 112, 113, 114};
-    QTest::newRow("14, miss at 11: both rules agree") << 14 << 11
-                                   << QList<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 112, 113, 114, 111};
+    QTest::newRow("14, miss at 11: both rules agree")
+        << 14 << 11 << QList<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 112, 113, 114, 111};
     QTest::newRow("14, miss at 12") << 14 << 12
                                     << QList<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 113, 114, 112};
     QTest::newRow("14, miss at 13") << 14 << 13
                                     << QList<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 114, 113};
-    QTest::newRow("14, miss at 14: unchanged") << 14 << 14
-                                    << QList<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114};
-    QTest::newRow("16, miss at 1") << 16 << 1
-                                   << QList<int>{102, 103, 104, 101, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116};
+    QTest::newRow("14, miss at 14: unchanged")
+        << 14 << 14 << QList<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114};
+    QTest::newRow("16, miss at 1") << 16 << 1 << QList<int>{102, 103, 104, 101, 105, 106, 107, 108,
+                                                            109, 110, 111, 112, 113, 114, 115, 116};
 }
 
 void TstJishuEngine::requeueTable()
@@ -596,9 +600,9 @@ void TstJishuEngine::secondPauseEndAfterTestOver()
 // message after a wrong answer, from the time-up after a time-up).
 void TstJishuEngine::pauseEndsWithItsPrompt_data()
 {
-    QTest::addColumn<bool>("timeUp");       // how the second prompt is missed
-    QTest::addColumn<int>("answerAfter");   // wrong answer this long after Next
-    QTest::addColumn<int>("openFor");       // the second message stays open this long
+    QTest::addColumn<bool>("timeUp"); // how the second prompt is missed
+    QTest::addColumn<int>("answerAfter"); // wrong answer this long after Next
+    QTest::addColumn<int>("openFor"); // the second message stays open this long
     QTest::addColumn<int>("beepAfterNext"); // Next comes back this long after the press
     QTest::newRow("wrong answer after 3 s, message closed after 2 s") << false << 3000 << 2000 << 15000;
     QTest::newRow("wrong answer at once, message closed at once") << false << 0 << 0 << 10000;
@@ -689,7 +693,8 @@ void TstJishuEngine::unplayableCue()
 {
     QFETCH(bool, filesMissing);
     QFETCH(QString, event);
-    JishuFixture f("C", filesMissing ? QStringList{QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")} : QStringList{});
+    JishuFixture f("C",
+                   filesMissing ? QStringList{QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")} : QStringList{});
     TF_Jishu *w = f.w;
     f.fx.audio.failPlays = !filesMissing;
     const size_t boxesAtStart = f.fx.dialogs.boxes.size();

@@ -59,7 +59,7 @@ public:
 
     QStringList counters() const
     {
-        return {w->LblMondaisu->text(), w->LblSeikai->text(), w->LblMachigai->text(),
+        return {w->LblMondaisu->text(),   w->LblSeikai->text(),      w->LblMachigai->text(),
                 w->LblSeikairitu->text(), w->LblNokoriJikan->text(), w->LblGoukeiJikan->text()};
     }
 };

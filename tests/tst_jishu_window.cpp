@@ -58,7 +58,8 @@ void TstJishuWindow::geometry_data()
     row("BtnClose", form, 544, 304, 81, 57);
     const char *titles[] = {"Label4", "Label1", "Label2", "Label3", "Label5", "Label6"};
     const char *boxes[] = {"Panel8", "Panel5", "Panel6", "Panel7", "Panel9", "Panel1"};
-    const char *values[] = {"LblMondaisu", "LblSeikai", "LblMachigai", "LblSeikairitu", "LblNokoriJikan", "LblGoukeiJikan"};
+    const char *values[]
+        = {"LblMondaisu", "LblSeikai", "LblMachigai", "LblSeikairitu", "LblNokoriJikan", "LblGoukeiJikan"};
     for (int i = 0; i < 6; ++i) {
         row(titles[i], panel, 8, 16 + 32 * i, 64, 16);
         row(boxes[i], panel, 76, 8 + 32 * i, 45, 25);
@@ -158,10 +159,10 @@ void TstJishuWindow::windowAndPanel()
 
     // Each value label carries its title as its description; its name is left
     // to the shown value.
-    const QList<QPair<QLabel *, QString>> named = {
-        {w->LblMondaisu, QStringLiteral("問 題 数")},  {w->LblSeikai, QStringLiteral("正 解 数")},
-        {w->LblMachigai, QStringLiteral("誤 答 数")},  {w->LblSeikairitu, QStringLiteral("正 解 率")},
-        {w->LblNokoriJikan, QStringLiteral("残り時間")}, {w->LblGoukeiJikan, QStringLiteral("合計時間")}};
+    const QList<QPair<QLabel *, QString>> named
+        = {{w->LblMondaisu, QStringLiteral("問 題 数")},    {w->LblSeikai, QStringLiteral("正 解 数")},
+           {w->LblMachigai, QStringLiteral("誤 答 数")},    {w->LblSeikairitu, QStringLiteral("正 解 率")},
+           {w->LblNokoriJikan, QStringLiteral("残り時間")}, {w->LblGoukeiJikan, QStringLiteral("合計時間")}};
     for (const auto &[label, title] : named) {
         QCOMPARE(label->accessibleDescription(), title);
         QVERIFY(label->accessibleName().isEmpty());
@@ -181,7 +182,9 @@ void TstJishuWindow::windowAndPanel()
     QStringList categories;
     for (int i = 0; i < w->RG1->count(); ++i)
         categories << w->RG1->button(i)->text();
-    QCOMPARE(categories, (QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"), QStringLiteral("水の重さ")}));
+    QCOMPARE(categories,
+             (QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"),
+                          QStringLiteral("水の重さ")}));
     // Two columns, filled column by column.
     QCOMPARE(w->RG1->button(1)->x(), w->RG1->button(0)->x());
     QVERIFY(w->RG1->button(2)->x() > w->RG1->button(0)->x());
@@ -197,7 +200,8 @@ void TstJishuWindow::tabOrder()
     for (QWidget *c : {static_cast<QWidget *>(w->BtnNext), static_cast<QWidget *>(w->BtnHantei)})
         c->setEnabled(true);
     QCOMPARE(w->focusWidget(), w->RG1->button(0));
-    const QList<QWidget *> expected = {w->BtnNext, w->LB1, w->LB2, w->BtnHantei, w->BtnReset, w->BtnClose, w->RG1->button(0)};
+    const QList<QWidget *> expected
+        = {w->BtnNext, w->LB1, w->LB2, w->BtnHantei, w->BtnReset, w->BtnClose, w->RG1->button(0)};
     QList<QWidget *> visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
@@ -223,7 +227,8 @@ void TstJishuWindow::textsInsideTheirBoxes_data()
     QTest::newRow("prompt with descender") << false << QStringLiteral("ST1") << QStringLiteral("g>mg") << true << 1;
     QTest::newRow("AGAIN!") << false << QStringLiteral("ST1") << QStringLiteral("AGAIN!") << true << 1;
     QTest::newRow("widest answer") << false << QStringLiteral("ST3") << QStringLiteral("1km2=1000000m2") << true << 1;
-    QTest::newRow("answer with descender") << false << QStringLiteral("ST3") << QStringLiteral("1kg=1000g ") << true << 1;
+    QTest::newRow("answer with descender")
+        << false << QStringLiteral("ST3") << QStringLiteral("1kg=1000g ") << true << 1;
     QTest::newRow("letter") << false << QStringLiteral("ST2") << QStringLiteral("C") << true << 1;
     QTest::newRow("right mark") << false << QStringLiteral("ST2") << QStringLiteral("○") << true << 1;
     QTest::newRow("wrong mark") << false << QStringLiteral("ST2") << QStringLiteral("×") << true << 1;
@@ -231,9 +236,11 @@ void TstJishuWindow::textsInsideTheirBoxes_data()
     // The drill's boxes, with a prompt, its answer and the length as the
     // drill shows them; their sides are not checked, and two rows stay clear
     // below the ink.
-    QTest::newRow("drill prompt with descender") << true << QStringLiteral("ST1") << QStringLiteral("g>mg") << false << 2;
+    QTest::newRow("drill prompt with descender")
+        << true << QStringLiteral("ST1") << QStringLiteral("g>mg") << false << 2;
     QTest::newRow("drill length") << true << QStringLiteral("ST2") << QStringLiteral("20") << false << 2;
-    QTest::newRow("drill answer with descender") << true << QStringLiteral("ST3") << QStringLiteral("1g=1000mg") << false << 2;
+    QTest::newRow("drill answer with descender")
+        << true << QStringLiteral("ST3") << QStringLiteral("1g=1000mg") << false << 2;
 }
 
 // What a pupil must read is drawn whole, with no edge of it cut off: tall
@@ -270,10 +277,18 @@ void TstJishuWindow::textsInsideTheirBoxes()
                 ink |= QRect(x, y, 1, 1);
     QVERIFY(!ink.isEmpty());
     QVERIFY2(ink.top() > inner.top() && ink.bottom() <= inner.bottom() - clearBelow,
-             qPrintable(QStringLiteral("ink rows %1..%2 in %3..%4").arg(ink.top()).arg(ink.bottom()).arg(inner.top()).arg(inner.bottom())));
+             qPrintable(QStringLiteral("ink rows %1..%2 in %3..%4")
+                            .arg(ink.top())
+                            .arg(ink.bottom())
+                            .arg(inner.top())
+                            .arg(inner.bottom())));
     if (sides)
         QVERIFY2(ink.left() > inner.left() && ink.right() < inner.right(),
-                 qPrintable(QStringLiteral("ink columns %1..%2 in %3..%4").arg(ink.left()).arg(ink.right()).arg(inner.left()).arg(inner.right())));
+                 qPrintable(QStringLiteral("ink columns %1..%2 in %3..%4")
+                                .arg(ink.left())
+                                .arg(ink.right())
+                                .arg(inner.left())
+                                .arg(inner.right())));
 }
 
 void TstJishuWindow::firstShowing()

@@ -24,7 +24,10 @@ namespace {
 class Day : public StartedProgram
 {
 public:
-    explicit Day(quint32 seed) : StartedProgram(QByteArray("Z")), m_rng(seed) { QApplication::setActiveWindow(&main()); }
+    explicit Day(quint32 seed) : StartedProgram(QByteArray("Z")), m_rng(seed)
+    {
+        QApplication::setActiveWindow(&main());
+    }
 
     // One event of a pupil's (or the clock's). Returns a short description.
     QString step()
@@ -55,11 +58,14 @@ public:
         if (fx.exitStatus)
             return QStringLiteral("the program ended");
         if (completionMessages() != testClears)
-            return QStringLiteral("%1 completion messages for %2 tests cleared").arg(completionMessages()).arg(testClears);
+            return QStringLiteral("%1 completion messages for %2 tests cleared")
+                .arg(completionMessages())
+                .arg(testClears);
 
         // Timers run only where a limit, a countdown or a pause is under way.
         const QString prompt = main().ST1->text();
-        const bool drillLimitMayRun = main().isVisible() && !prompt.isEmpty() && prompt != "CLEAR!" && prompt != "TIME UP";
+        const bool drillLimitMayRun
+            = main().isVisible() && !prompt.isEmpty() && prompt != "CLEAR!" && prompt != "TIME UP";
         // Reset is disabled exactly while a test is under way (ready for Next,
         // a prompt open, a memorise pause); idle and over, no timer runs.
         const bool jishuTimersMayRun = jishu().isVisible() && !jishu().BtnReset->isEnabled();
@@ -84,9 +90,13 @@ public:
             if (order != expected)
                 return QStringLiteral("the order is no longer a permutation of the category's entries");
             if (jishu().LblSeikai->text().toInt() != jishu().seikaiSu())
-                return QStringLiteral("correct count label %1, tally %2").arg(jishu().LblSeikai->text()).arg(jishu().seikaiSu());
+                return QStringLiteral("correct count label %1, tally %2")
+                    .arg(jishu().LblSeikai->text())
+                    .arg(jishu().seikaiSu());
             if (jishu().LblMachigai->text().toInt() != jishu().gotouSu())
-                return QStringLiteral("wrong count label %1, tally %2").arg(jishu().LblMachigai->text()).arg(jishu().gotouSu());
+                return QStringLiteral("wrong count label %1, tally %2")
+                    .arg(jishu().LblMachigai->text())
+                    .arg(jishu().gotouSu());
         }
         return {};
     }
@@ -243,12 +253,13 @@ private:
     {
         const int right = plays(QStringLiteral("MP1.wav")) - m_rightAtReset;
         const int misses = plays(QStringLiteral("MP2.wav")) - m_missesAtReset;
-        const QString what = QStringLiteral("after 次 with %1 of %2 right and %3 missed: \"%4\", %5 completion messages")
-                                 .arg(right)
-                                 .arg(m_testLength)
-                                 .arg(misses)
-                                 .arg(shown)
-                                 .arg(newMessages);
+        const QString what
+            = QStringLiteral("after 次 with %1 of %2 right and %3 missed: \"%4\", %5 completion messages")
+                  .arg(right)
+                  .arg(m_testLength)
+                  .arg(misses)
+                  .arg(shown)
+                  .arg(newMessages);
         if (ended != (right == m_testLength))
             m_broken = what;
         else if (ended && (shown == "CLEAR!") != (misses == 0))

@@ -142,7 +142,9 @@ void TstMain::startingState()
     QStringList categories;
     for (int i = 0; i < d.RG1->count(); ++i)
         categories << d.RG1->button(i)->text();
-    QCOMPARE(categories, (QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"), QStringLiteral("水の重さ")}));
+    QCOMPARE(categories,
+             (QStringList{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"),
+                          QStringLiteral("水の重さ")}));
     QVERIFY(!d.BtnNext->isEnabled());
     QVERIFY(d.BtnReset->isEnabled());
     QVERIFY(d.BtnJishu->isEnabled());
@@ -165,17 +167,24 @@ void TstMain::layout_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("italic");
     const QString pGothic = fontname::msPGothic;
-    QTest::newRow("Label1") << "Label1" << QRect(8, 272, 51, 16) << QStringLiteral("問題数") << fontname::msGothic << 16 << true << false;
-    QTest::newRow("ST1") << "ST1" << QRect(0, 0, 632, 169) << QString() << fontname::timesNewRoman << 144 << true << true;
+    QTest::newRow("Label1") << "Label1" << QRect(8, 272, 51, 16) << QStringLiteral("問題数") << fontname::msGothic << 16
+                            << true << false;
+    QTest::newRow("ST1") << "ST1" << QRect(0, 0, 632, 169) << QString() << fontname::timesNewRoman << 144 << true
+                         << true;
     QTest::newRow("ST2") << "ST2" << QRect(64, 264, 41, 33) << QStringLiteral("20") << pGothic << 32 << false << false;
-    QTest::newRow("ST3") << "ST3" << QRect(0, 168, 633, 89) << QString() << fontname::timesNewRoman << 75 << true << true;
+    QTest::newRow("ST3") << "ST3" << QRect(0, 168, 633, 89) << QString() << fontname::timesNewRoman << 75 << true
+                         << true;
     QTest::newRow("PB1") << "PB1" << QRect(216, 264, 409, 33) << QString() << pGothic << 12 << false << false;
     QTest::newRow("RG1") << "RG1" << QRect(8, 296, 193, 65) << QString() << pGothic << 16 << true << false;
     QTest::newRow("UD1") << "UD1" << QRect(112, 264, 89, 33) << QString() << pGothic << 12 << false << false;
-    QTest::newRow("BtnReset") << "BtnReset" << QRect(216, 304, 97, 57) << QStringLiteral("リセット") << pGothic << 16 << true << false;
-    QTest::newRow("BtnNext") << "BtnNext" << QRect(320, 304, 97, 57) << QStringLiteral("次") << pGothic << 16 << true << false;
-    QTest::newRow("BtnJishu") << "BtnJishu" << QRect(424, 304, 97, 57) << QStringLiteral("自習") << pGothic << 16 << true << false;
-    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(528, 304, 97, 57) << QStringLiteral("閉じる(&C)") << pGothic << 16 << true << false;
+    QTest::newRow("BtnReset") << "BtnReset" << QRect(216, 304, 97, 57) << QStringLiteral("リセット") << pGothic << 16
+                              << true << false;
+    QTest::newRow("BtnNext") << "BtnNext" << QRect(320, 304, 97, 57) << QStringLiteral("次") << pGothic << 16 << true
+                             << false;
+    QTest::newRow("BtnJishu") << "BtnJishu" << QRect(424, 304, 97, 57) << QStringLiteral("自習") << pGothic << 16
+                              << true << false;
+    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(528, 304, 97, 57) << QStringLiteral("閉じる(&C)") << pGothic << 16
+                             << true << false;
 }
 
 void TstMain::layout()
@@ -390,7 +399,8 @@ void TstMain::promptsNeverRepeatOrComeEmpty()
         for (int i = 0; i < 80; ++i) {
             pupil::next(*d.w);
             const QString prompt = d.ST1->text();
-            QVERIFY2(valid.contains(prompt), qPrintable(QStringLiteral("press %1 showed \"%2\"").arg(i + 1).arg(prompt)));
+            QVERIFY2(valid.contains(prompt),
+                     qPrintable(QStringLiteral("press %1 showed \"%2\"").arg(i + 1).arg(prompt)));
             if (i > 0)
                 QVERIFY2(prompt != previous, qPrintable(QStringLiteral("\"%1\" twice in a row").arg(prompt)));
             QCOMPARE(bank::Mondai(category, d.w->bangou()), prompt);
@@ -653,8 +663,9 @@ void TstMain::cueThatCannotPlay()
     QVERIFY(d.app.F_Jishu && d.app.F_Toroku);
     QVERIFY(d.jishu().isHidden());
     QVERIFY(d.toroku().isHidden());
-    QCOMPARE(d.fx.audio.openFiles(), failPlays ? (QStringList{QStringLiteral("MP0.wav"), QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")})
-                                               : (QStringList{QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
+    QCOMPARE(d.fx.audio.openFiles(),
+             failPlays ? (QStringList{QStringLiteral("MP0.wav"), QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")})
+                       : (QStringList{QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
     QCOMPARE(d.fx.clock.runningTimers(), 0);
 
     pupil::reset(*d.w);

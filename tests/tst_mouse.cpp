@@ -90,10 +90,10 @@ void secondClick(Program &p, QWidget *window, QPoint first)
 // The columns of the second click; the tables add what it must do.
 void addSecondClickColumns()
 {
-    QTest::addColumn<int>("after");       // the second click comes this long after the first
-    QTest::addColumn<bool>("asDouble");   // the second click as the system's double click
-    QTest::addColumn<QPoint>("shift");    // from the spot of the first click
-    QTest::addColumn<bool>("movedAway");  // the pointer left the spot and came back in between
+    QTest::addColumn<int>("after"); // the second click comes this long after the first
+    QTest::addColumn<bool>("asDouble"); // the second click as the system's double click
+    QTest::addColumn<QPoint>("shift"); // from the spot of the first click
+    QTest::addColumn<bool>("movedAway"); // the pointer left the spot and came back in between
 }
 
 } // namespace
@@ -118,7 +118,8 @@ void TstMouse::doubleClickOnFinish_data()
     QTest::newRow("just within twice the interval, same spot") << 2 * interval - 1 << false << here << false << false;
     QTest::newRow("twice the interval, same spot: deliberate") << 2 * interval << false << here << false << true;
     QTest::newRow("after the interval, elsewhere on the button") << interval << false << elsewhere << false << true;
-    QTest::newRow("just within the interval, elsewhere on the button") << interval - 1 << false << elsewhere << false << false;
+    QTest::newRow("just within the interval, elsewhere on the button")
+        << interval - 1 << false << elsewhere << false << false;
     QTest::newRow("450 ms, pointer moved away and back") << 450 << false << here << true << true;
 }
 
@@ -165,13 +166,17 @@ void TstMouse::doubleClickOnSelfStudy_data()
     QTest::newRow("just within the interval") << interval - 1 << false << here << false << false << false;
     QTest::newRow("after the interval, same spot") << interval << false << here << false << false << false;
     QTest::newRow("450 ms, same spot: a slow double click") << 450 << false << here << false << false << false;
-    QTest::newRow("twice the interval, same spot: deliberate") << 2 * interval << false << here << false << true << false;
-    QTest::newRow("after the interval, elsewhere on the button") << interval << false << elsewhere << false << true << false;
+    QTest::newRow("twice the interval, same spot: deliberate")
+        << 2 * interval << false << here << false << true << false;
+    QTest::newRow("after the interval, elsewhere on the button")
+        << interval << false << elsewhere << false << true << false;
     QTest::newRow("450 ms, pointer moved away and back") << 450 << false << here << true << true << false;
     QTest::newRow("within the interval, across midnight") << 200 << false << here << false << false << true;
     QTest::newRow("450 ms, same spot, across midnight") << 450 << false << here << false << false << true;
-    QTest::newRow("after the interval, elsewhere, across midnight") << interval << false << elsewhere << false << true << true;
-    QTest::newRow("twice the interval, same spot, across midnight") << 2 * interval << false << here << false << true << true;
+    QTest::newRow("after the interval, elsewhere, across midnight")
+        << interval << false << elsewhere << false << true << true;
+    QTest::newRow("twice the interval, same spot, across midnight")
+        << 2 * interval << false << here << false << true << true;
 }
 
 void TstMouse::doubleClickOnSelfStudy()
@@ -235,7 +240,9 @@ void TstMouse::dragAfterIgnoredPress()
     QVERIFY(w.isVisible());
     QCOMPARE(w.LB1->itemIndex(), 0);
     QWindow *window = w.windowHandle();
-    auto at = [&](int row) { return w.mapFromGlobal(pupil::screenPoint(w.LB1->viewport(), w.LB1->visualItemRect(w.LB1->item(row)).center())); };
+    auto at = [&](int row) {
+        return w.mapFromGlobal(pupil::screenPoint(w.LB1->viewport(), w.LB1->visualItemRect(w.LB1->item(row)).center()));
+    };
     QTest::mousePress(window, Qt::LeftButton, {}, at(1));
     p.pause();
     QTest::mouseMove(window, at(2));
@@ -257,9 +264,11 @@ void TstMouse::otherButtonsInSelfStudy_data()
     for (const auto &[name, button] : {std::pair{"right", Qt::RightButton}, std::pair{"middle", Qt::MiddleButton}}) {
         for (const char *target : {"left list item 100", "right list item 10", "category 体積", "判定", "終了"})
             QTest::addRow("%s click on %s", name, target) << QString::fromUtf8(target) << int(button) << false << false;
-        QTest::addRow("%s double click on left list item 100", name) << QStringLiteral("left list item 100") << int(button) << false << true;
+        QTest::addRow("%s double click on left list item 100", name)
+            << QStringLiteral("left list item 100") << int(button) << false << true;
         for (const char *target : {"left list item 100", "right list item 10", "category 体積", "終了"})
-            QTest::addRow("%s click straight to %s", name, target) << QString::fromUtf8(target) << int(button) << true << false;
+            QTest::addRow("%s click straight to %s", name, target)
+                << QString::fromUtf8(target) << int(button) << true << false;
     }
 }
 
@@ -323,7 +332,8 @@ void TstMouse::otherButtonsOnScrollBars_data()
     QTest::addColumn<bool>("direct");
     for (bool registration : {false, true})
         for (int part : {0, 1, 2})
-            for (const auto &[name, button] : {std::pair{"right", Qt::RightButton}, std::pair{"middle", Qt::MiddleButton}})
+            for (const auto &[name, button] :
+                 {std::pair{"right", Qt::RightButton}, std::pair{"middle", Qt::MiddleButton}})
                 for (bool direct : {false, true})
                     QTest::addRow("%s, part %d, %s click%s", registration ? "letter" : "length", part, name,
                                   direct ? " straight to it" : "")

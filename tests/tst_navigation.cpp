@@ -89,7 +89,7 @@ void TstNavigation::typicalUse()
     QCOMPARE(p.jishu().PB1->maximum(), 14);
     QCOMPARE(p.jishu().ST2->text(), QString()); // the letter leaves at Reset
     pupil::answerEveryPromptRight(p.jishu(), p.fx.clock, 2000,
-                           [&](int) { QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○")); });
+                                  [&](int) { QCOMPARE(p.jishu().ST2->text(), QStringLiteral("○")); });
     QCOMPARE(p.fx.audio.count(RecordingAudio::Event::Play, QStringLiteral("MP1.wav")), 14);
     pupil::next(p.jishu());
     QCOMPARE(p.jishu().ST1->text(), QStringLiteral("CLEAR!"));

@@ -76,7 +76,8 @@ int main(int argc, char **argv)
 {
     // A sound server address where nothing listens: the sound system finds no
     // device, as on a machine without one.
-    const QString nowhere = QDir::temp().filePath(QStringLiteral("norumito-no-sound-server-%1").arg(QCoreApplication::applicationPid()));
+    const QString nowhere
+        = QDir::temp().filePath(QStringLiteral("norumito-no-sound-server-%1").arg(QCoreApplication::applicationPid()));
     qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(nowhere));
     qputenv("PULSE_CLIENTCONFIG", "/dev/null");
     QApplication app(argc, argv);

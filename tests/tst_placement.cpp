@@ -96,11 +96,15 @@ void TstPlacement::boxesFitTheirCaption_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("completion message") << "message" << "0713";
-    QTest::newRow("memorise message") << "message" << "10秒間覚えてください";
-    QTest::newRow("error box, short text") << "error" << "'' は整数ではありません.";
+    QTest::newRow("completion message") << "message"
+                                        << "0713";
+    QTest::newRow("memorise message") << "message"
+                                      << "10秒間覚えてください";
+    QTest::newRow("error box, short text") << "error"
+                                           << "'' は整数ではありません.";
     QTest::newRow("letter prompt") << "input" << letterPrompt;
-    QTest::newRow("input box, short prompt") << "input" << "A?";
+    QTest::newRow("input box, short prompt") << "input"
+                                             << "A?";
 }
 
 // Each box is at least as wide as its caption needs in a title bar; the
@@ -122,8 +126,9 @@ void TstPlacement::boxesFitTheirCaption()
     if (kind != QLatin1String("input"))
         QCOMPARE(box->windowTitle(), programTitle());
     QVERIFY(box->windowTitle().isEmpty() == (kind == QLatin1String("input")));
-    QVERIFY2(box->width() >= captionWidth(shownCaption),
-             qPrintable(QStringLiteral("%1 wide, the caption needs %2").arg(box->width()).arg(captionWidth(shownCaption))));
+    QVERIFY2(
+        box->width() >= captionWidth(shownCaption),
+        qPrintable(QStringLiteral("%1 wide, the caption needs %2").arg(box->width()).arg(captionWidth(shownCaption))));
     // The caption needs more than the text of the caption alone.
     QFont bold = QApplication::font();
     bold.setBold(true);

@@ -39,13 +39,16 @@ void TstPlatform::errorBox_data()
     QTest::addColumn<QString>("thrown");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("katakana ends above the full stop") << "error" << QStringLiteral("ﾌｧｲﾙが見つかりません") << QStringLiteral("ﾌｧｲﾙが見つかりません.");
-    QTest::newRow("closing bracket is below it") << "error" << QStringLiteral("I/O ｴﾗｰ (32)") << QStringLiteral("I/O ｴﾗｰ (32)");
+    QTest::newRow("katakana ends above the full stop")
+        << "error" << QStringLiteral("ﾌｧｲﾙが見つかりません") << QStringLiteral("ﾌｧｲﾙが見つかりません.");
+    QTest::newRow("closing bracket is below it")
+        << "error" << QStringLiteral("I/O ｴﾗｰ (32)") << QStringLiteral("I/O ｴﾗｰ (32)");
     QTest::newRow("full stop itself") << "error" << QStringLiteral("done.") << QStringLiteral("done.");
     QTest::newRow("digit is above it") << "error" << QStringLiteral("error 5") << QStringLiteral("error 5.");
     QTest::newRow("empty") << "error" << QString() << QString();
     QTest::newRow("minus is below it") << "error" << QStringLiteral("a-") << QStringLiteral("a-");
-    QTest::newRow("any other exception") << "exception" << QStringLiteral("bad allocation") << QStringLiteral("bad allocation.");
+    QTest::newRow("any other exception") << "exception" << QStringLiteral("bad allocation")
+                                         << QStringLiteral("bad allocation.");
     QTest::newRow("unknown failure") << "other" << QString() << QStringLiteral("不明なエラー.");
 }
 
@@ -185,8 +188,7 @@ void holdEventLoop(qint64 ms)
 {
     QElapsedTimer held;
     held.start();
-    while (held.elapsed() < ms) {
-    }
+    while (held.elapsed() < ms) {}
 }
 
 } // namespace
@@ -207,9 +209,11 @@ void TstPlatform::realTimerKeepsNominalTimes()
     t.timer.setInterval(0);
     QCOMPARE(t.ticks.size(), 4);
     for (int n = 1; n <= 4; ++n)
-        QVERIFY2(t.tickMs(n) >= n * period, qPrintable(QStringLiteral("tick %1 came at %2 ms").arg(n).arg(t.tickMs(n))));
+        QVERIFY2(t.tickMs(n) >= n * period,
+                 qPrintable(QStringLiteral("tick %1 came at %2 ms").arg(n).arg(t.tickMs(n))));
     for (int n = 3; n <= 4; ++n)
-        QVERIFY2(t.tickMs(n) <= n * period + lateMs, qPrintable(QStringLiteral("tick %1 came at %2 ms").arg(n).arg(t.tickMs(n))));
+        QVERIFY2(t.tickMs(n) <= n * period + lateMs,
+                 qPrintable(QStringLiteral("tick %1 came at %2 ms").arg(n).arg(t.tickMs(n))));
 }
 
 // A handler that stops its own timer is its last tick.
@@ -311,7 +315,8 @@ void TstPlatform::focusRule()
 void TstPlatform::checkedArithmetic()
 {
     QCOMPARE(checkedAdd<qint32>(2, 3), 5);
-    QCOMPARE(errorOf([] { checkedAdd<qint32>(std::numeric_limits<qint32>::max(), 1); }), QStringLiteral("整数のｵｰﾊﾞｰﾌﾛｰ"));
+    QCOMPARE(errorOf([] { checkedAdd<qint32>(std::numeric_limits<qint32>::max(), 1); }),
+             QStringLiteral("整数のｵｰﾊﾞｰﾌﾛｰ"));
     QCOMPARE(checkedDiv(7, 2), 3);
     QCOMPARE(errorOf([] { checkedDiv(1, 0); }), QStringLiteral("0 による除算"));
     RangedArray<qint32, 0, 1000> a;

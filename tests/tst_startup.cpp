@@ -66,7 +66,8 @@ void TstStartup::onlyTheMainWindowShows()
              qPrintable(QStringLiteral("%1, %2 off the centre").arg(offCentre.x()).arg(offCentre.y())));
 
     // The three cues are open: the drill's and the self-study window's two.
-    QCOMPARE(fx.audio.openFiles(), (QStringList{QStringLiteral("MP0.wav"), QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
+    QCOMPARE(fx.audio.openFiles(),
+             (QStringList{QStringLiteral("MP0.wav"), QStringLiteral("MP1.wav"), QStringLiteral("MP2.wav")}));
 }
 
 void TstStartup::closingTheMainWindowEndsTheProgram_data()

@@ -37,7 +37,8 @@ std::vector<double> render(const std::vector<Note> &notes, double total)
             const double envelope = attack * release * (n.buzzy ? 1.0 : std::exp(-3.0 * t / n.length));
             double v;
             if (n.buzzy) {
-                v = std::sin(2 * pi * n.freq * t) + std::sin(6 * pi * n.freq * t) / 3 + std::sin(10 * pi * n.freq * t) / 5;
+                v = std::sin(2 * pi * n.freq * t) + std::sin(6 * pi * n.freq * t) / 3
+                    + std::sin(10 * pi * n.freq * t) / 5;
                 v *= 0.6;
             } else {
                 v = std::sin(2 * pi * n.freq * t) + 0.25 * std::sin(4 * pi * n.freq * t);
@@ -96,10 +97,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string dir = argv[1];
-    const auto timeUp = render({{0.00, 0.28, 988, 0.45, true}, {0.30, 0.28, 784, 0.45, true}, {0.60, 0.30, 587, 0.45, true}}, 0.90);
-    const auto correct = render({{0.00, 0.20, 1047, 0.5, false}, {0.12, 0.20, 1319, 0.5, false}, {0.24, 0.36, 1568, 0.5, false}}, 0.60);
+    const auto timeUp
+        = render({{0.00, 0.28, 988, 0.45, true}, {0.30, 0.28, 784, 0.45, true}, {0.60, 0.30, 587, 0.45, true}}, 0.90);
+    const auto correct = render(
+        {{0.00, 0.20, 1047, 0.5, false}, {0.12, 0.20, 1319, 0.5, false}, {0.24, 0.36, 1568, 0.5, false}}, 0.60);
     const auto wrong = render({{0.00, 0.20, 147, 0.6, true}, {0.26, 0.24, 139, 0.6, true}}, 0.50);
-    bool ok = writeWav(dir + "/MP0.wav", timeUp) && writeWav(dir + "/MP1.wav", correct) && writeWav(dir + "/MP2.wav", wrong);
+    bool ok = writeWav(dir + "/MP0.wav", timeUp) && writeWav(dir + "/MP1.wav", correct)
+        && writeWav(dir + "/MP2.wav", wrong);
     if (!ok) {
         std::fprintf(stderr, "cannot write the sound files into %s\n", dir.c_str());
         return 1;

@@ -18,7 +18,8 @@ struct Entry
 // Indexed [category][entry - 1]. The texts are stored exactly as they are
 // shown, trailing spaces and all ("kg>g ", "m3> kL", "1000ml=1L", "kg(L)>kLl").
 constexpr Entry table[categoryCount][entryCount] = {
-    { // 0
+    {
+        // 0
         {"t>kg", "1t=1000kg", 0, 3}, // 1
         {"kg>g ", "1kg=1000g ", 0, 3}, // 2
         {"g>mg", "1g=1000mg", 0, 3}, // 3
@@ -40,7 +41,8 @@ constexpr Entry table[categoryCount][entryCount] = {
         {"", "", 0, 0}, // 19
         {"", "", 0, 0}, // 20
     },
-    { // 1
+    {
+        // 1
         {"km2>ha", "1km2=100ha", 0, 2}, // 1
         {"ha>a", "1ha=100a", 0, 2}, // 2
         {"a>m2", "1a=100m2", 0, 2}, // 3
@@ -62,7 +64,8 @@ constexpr Entry table[categoryCount][entryCount] = {
         {"", "", 0, 0}, // 19
         {"", "", 0, 0}, // 20
     },
-    { // 2
+    {
+        // 2
         {"kL>L", "1kL=1000L", 0, 3}, // 1
         {"L>dL", "1L=10dL", 0, 1}, // 2
         {"L>mL", "1L=1000mL", 0, 3}, // 3
@@ -84,7 +87,8 @@ constexpr Entry table[categoryCount][entryCount] = {
         {"m3> kL", "1m3= 1kL", 0, 0}, // 19
         {"cm3> mL", "1cm3= 1mL", 0, 0}, // 20
     },
-    { // 3
+    {
+        // 3
         {"kL>kg(L)", "1kL=1000kg(L)", 0, 3}, // 1
         {"L>g(mL)", "1L=1000g(mL)", 0, 3}, // 2
         {"dL>kg(L)", "10dL=1kg(L)", 1, 0}, // 3
@@ -144,13 +148,14 @@ bool isNonEmpty(int category, int entry)
 
 const QStringList &categoryNames()
 {
-    static const QStringList names{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"), QStringLiteral("水の重さ")};
+    static const QStringList names{QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"),
+                                   QStringLiteral("水の重さ")};
     return names;
 }
 
 const QStringList &multipliers()
 {
-    static const QStringList items{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
+    static const QStringList items{QStringLiteral("1"),    QStringLiteral("10"),    QStringLiteral("100"),
                                    QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("1000000")};
     return items;
 }

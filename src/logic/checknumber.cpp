@@ -8,5 +8,6 @@ int checkNumber(int day, int studentNumber, int category)
 
 QString completionMessage(int day, int studentNumber, int category)
 {
-    return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')) + QString::number(checkNumber(day, studentNumber, category));
+    return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'))
+        + QString::number(checkNumber(day, studentNumber, category));
 }

@@ -88,7 +88,8 @@ QByteArray toShiftJis(const QString &text)
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype length
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
         const QByteArray one = encoder(QStringView(text).mid(i, length));
         if (encoder.hasError() || one.isEmpty() || one == "\xFC\xFC") {
             bytes += '?';

@@ -19,8 +19,11 @@ void installFontSubstitutions()
     if (done)
         return;
     done = true;
-    QFont::insertSubstitutions(fontname::msPGothic, {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic")});
-    QFont::insertSubstitutions(fontname::msGothic, {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"), QStringLiteral("VL Gothic")});
+    QFont::insertSubstitutions(
+        fontname::msPGothic,
+        {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic")});
+    QFont::insertSubstitutions(fontname::msGothic,
+                               {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"), QStringLiteral("VL Gothic")});
     QFont::insertSubstitutions(fontname::timesNewRoman, {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
 }
 

@@ -17,7 +17,7 @@ namespace fontname {
 inline const QString msPGothic = QStringLiteral("ＭＳ Ｐゴシック");
 inline const QString msGothic = QStringLiteral("ＭＳ ゴシック");
 inline const QString timesNewRoman = QStringLiteral("Times New Roman");
-}
+} // namespace fontname
 
 void installFontSubstitutions();
 

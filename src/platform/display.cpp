@@ -31,12 +31,27 @@ struct QtOption
 // The options QGuiApplication, QApplication and the X11 platform read from
 // the command line (Qt's "Supported Command Line Options").
 constexpr std::array<QtOption, 21> qtOptions{{
-    {"platform", true},       {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
-    {"qwindowgeometry", true}, {"qwindowicon", true},       {"qwindowtitle", true},  {"session", true},
-    {"style", true},          {"stylesheet", true},         {"reverse", false},      {"widgetcount", false},
-    {"testability", false},   // X11
-    {"display", true},        {"geometry", true},           {"title", true},         {"icon", true},
-    {"name", true},           {"visual", true},             {"nograb", false},       {"dograb", false},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"testability", false}, // X11
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"name", true},
+    {"visual", true},
+    {"nograb", false},
+    {"dograb", false},
 }};
 
 // Options Qt also takes written as -option=value.
@@ -169,7 +184,8 @@ DisplayCheck checkDisplay(const QtArguments &qt)
         // settings after a colon) is opened here; Qt tries a list of
         // platforms ("wayland;xcb") in turn, and the others (offscreen, a
         // frame buffer, Wayland) need no X display.
-        usesX = !platform.contains(QLatin1Char(';')) && platform.section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb");
+        usesX
+            = !platform.contains(QLatin1Char(';')) && platform.section(QLatin1Char(':'), 0, 0) == QLatin1String("xcb");
     } else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         // No platform chosen and no Wayland session: Qt uses X.
         if (display.isEmpty()) {

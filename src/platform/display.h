@@ -38,8 +38,8 @@ QString refusedArgument(const QList<QCommandLineOption> &options, const QStringL
 struct DisplayCheck
 {
     enum Result {
-        Ready,       // a display to use, or a Qt platform chosen that needs none
-        NoneNamed,   // no display named (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM unset)
+        Ready, // a display to use, or a Qt platform chosen that needs none
+        NoneNamed, // no display named (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM unset)
         Unreachable, // an X display named that does not answer or refuses this user
     };
     Result result = Ready;

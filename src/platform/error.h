@@ -25,7 +25,7 @@ inline const QString overflow = QStringLiteral("整数のｵｰﾊﾞｰﾌﾛ�
 inline const QString range = QStringLiteral("範囲ﾁｪｯｸｴﾗｰ");
 inline const QString noDevice = QStringLiteral("MCI ﾃﾞﾊﾞｲｽがありません");
 inline const QString cannotFocus = QStringLiteral("使用不可または非表示のウィンドウにフォーカスを設定できません");
-}
+} // namespace errtext
 
 [[noreturn]] void raiseError(const QString &text);
 [[noreturn]] void raiseRangeError();
@@ -138,9 +138,6 @@ public:
     const T &operator[](int i) const { return m_data[index(i)]; }
 
 private:
-    static std::size_t index(int i)
-    {
-        return static_cast<std::size_t>(checkedRange(i, Lo, Hi) - Lo);
-    }
+    static std::size_t index(int i) { return static_cast<std::size_t>(checkedRange(i, Lo, Hi) - Lo); }
     std::array<T, Hi - Lo + 1> m_data{};
 };

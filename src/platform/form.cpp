@@ -13,10 +13,12 @@
 #include <QWindow>
 
 Form::Form(Services &services, const QString &caption, int clientWidth, int clientHeight, TitleButtons buttons)
-    : QWidget(nullptr), m_services(services)
+    : QWidget(nullptr),
+      m_services(services)
 {
     installFontSubstitutions();
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowFlags flags
+        = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
     if (buttons == TitleButtons::CloseBox)
         flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     setWindowFlags(flags);

@@ -12,7 +12,9 @@ qint64 msecsSince(Clock &clock, qint64 then)
 }
 
 JustShownGuard::JustShownGuard(Clock &clock, QWidget *box)
-    : m_clock(clock), m_box(box), m_shownAt(clock.msecsSinceMidnight())
+    : m_clock(clock),
+      m_box(box),
+      m_shownAt(clock.msecsSinceMidnight())
 {
     qApp->installEventFilter(this);
 }

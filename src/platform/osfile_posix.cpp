@@ -16,8 +16,11 @@ namespace {
 bool folderOfExists(const osfile::Path &path)
 {
     const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-    struct stat st{};
+    const std::string folder = slash == std::string::npos ? std::string(".")
+        : slash == 0                                      ? std::string("/")
+                                                          : path.substr(0, slash);
+    struct stat st
+    {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -46,7 +49,8 @@ struct Fd
 // errno set on failure.
 int openRegular(const osfile::Path &path, int flags)
 {
-    struct stat st{};
+    struct stat st
+    {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         errno = EISDIR;
         return -1;
@@ -178,7 +182,8 @@ int writeWhole(const Path &path, const std::string &bytes)
     file.fd = openRegular(path, O_RDWR | O_CREAT);
     if (file.fd < 0)
         return failure(errno, path);
-    struct stat st{};
+    struct stat st
+    {};
     if (::fstat(file.fd, &st) != 0)
         return failure(errno, path);
     std::string overwritten;

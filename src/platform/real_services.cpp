@@ -142,10 +142,7 @@ private:
 class QtAudioClip final : public AudioClip
 {
 public:
-    explicit QtAudioClip(const QString &path)
-    {
-        m_effect.setSource(QUrl::fromLocalFile(path));
-    }
+    explicit QtAudioClip(const QString &path) { m_effect.setSource(QUrl::fromLocalFile(path)); }
     void play() override
     {
         // A cue still playing goes on from where it is, as a media player does.
@@ -265,7 +262,9 @@ std::unique_ptr<AudioOutput> makeQtAudioOutput()
 }
 
 RealServices::RealServices()
-    : m_clock(makePreciseClock()), m_dialogs(makeQtDialogs(*m_clock)), m_audio(makeQtAudioOutput())
+    : m_clock(makePreciseClock()),
+      m_dialogs(makeQtDialogs(*m_clock)),
+      m_audio(makeQtAudioOutput())
 {
     m_services.clock = m_clock.get();
     m_services.dialogs = m_dialogs.get();

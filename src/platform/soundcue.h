@@ -29,7 +29,9 @@ private:
 bool checkWavFile(const QString &path, QString *failureText);
 
 namespace mediatext {
-inline const QString fileNotFound = QStringLiteral("指定されたファイルが見つかりません。パスとファイル名が正しいか確認してください。");
-inline const QString badFile = QStringLiteral("指定されたファイルは、指定された MCI デバイスでは再生できません。ファイルが壊れているか、正しくない形式です。");
+inline const QString fileNotFound
+    = QStringLiteral("指定されたファイルが見つかりません。パスとファイル名が正しいか確認してください。");
+inline const QString badFile = QStringLiteral(
+    "指定されたファイルは、指定された MCI デバイスでは再生できません。ファイルが壊れているか、正しくない形式です。");
 inline const QString noDevice = QStringLiteral("このシステムにはサウンド デバイスがありません。");
-}
+} // namespace mediatext

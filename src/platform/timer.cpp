@@ -3,10 +3,8 @@
 #include "platform/guard.h"
 
 Timer::Timer(Services &services, std::function<void()> onTick)
-    : m_engine(services.clock->createTimer(
-          [&services, onTick = std::move(onTick)] { runGuarded(services, onTick); }))
-{
-}
+    : m_engine(services.clock->createTimer([&services, onTick = std::move(onTick)] { runGuarded(services, onTick); }))
+{}
 
 void Timer::setInterval(int ms)
 {

@@ -43,9 +43,8 @@ private:
     template <typename Window, typename Signal, typename Route>
     void route(Window *window, Signal signal, Route next)
     {
-        QObject::connect(window, signal, window, [this, next](auto... args) {
-            runGuarded(m_services, [&] { next(args...); });
-        });
+        QObject::connect(window, signal, window,
+                         [this, next](auto... args) { runGuarded(m_services, [&] { next(args...); }); });
     }
 
     Services &m_services;

@@ -46,26 +46,25 @@ ProgramOptions parseOptions(const QStringList &args)
 
 QString usageText()
 {
-    return QStringLiteral(
-        "usage: norumito [--user-folder]\n"
-        "       norumito --help | --version\n"
-        "\n"
-        "ノルミト変換: a unit-conversion drill for primary-school pupils.\n"
-        "小学生のための単位換算（ノルミト）の練習ソフトです。\n"
-        "\n"
-        "  --user-folder  work in this login's own folder, $XDG_DATA_HOME/norumito\n"
-        "                 (~/.local/share/norumito when XDG_DATA_HOME is not set);\n"
-        "                 it is made on first start with Data.txt holding \"Z\"\n"
-        "                 ログインごとのフォルダーで動きます（最初に Data.txt＝\"Z\" を作ります）\n"
-        "  -h, --help     show this text and exit\n"
-        "  --version      show the version and exit\n"
-        "\n"
-        "Qt's standard options are accepted as well, for example -platform offscreen\n"
-        "or -display :1.\n"
-        "\n"
-        "Without --user-folder the program works in the current folder, which must\n"
-        "hold Data.txt. The sounds MP0.wav, MP1.wav and MP2.wav are taken from the\n"
-        "working folder, or else from the installed share/norumito folder.\n");
+    return QStringLiteral("usage: norumito [--user-folder]\n"
+                          "       norumito --help | --version\n"
+                          "\n"
+                          "ノルミト変換: a unit-conversion drill for primary-school pupils.\n"
+                          "小学生のための単位換算（ノルミト）の練習ソフトです。\n"
+                          "\n"
+                          "  --user-folder  work in this login's own folder, $XDG_DATA_HOME/norumito\n"
+                          "                 (~/.local/share/norumito when XDG_DATA_HOME is not set);\n"
+                          "                 it is made on first start with Data.txt holding \"Z\"\n"
+                          "                 ログインごとのフォルダーで動きます（最初に Data.txt＝\"Z\" を作ります）\n"
+                          "  -h, --help     show this text and exit\n"
+                          "  --version      show the version and exit\n"
+                          "\n"
+                          "Qt's standard options are accepted as well, for example -platform offscreen\n"
+                          "or -display :1.\n"
+                          "\n"
+                          "Without --user-folder the program works in the current folder, which must\n"
+                          "hold Data.txt. The sounds MP0.wav, MP1.wav and MP2.wav are taken from the\n"
+                          "working folder, or else from the installed share/norumito folder.\n");
 }
 
 QString versionText()

@@ -57,14 +57,16 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
     case DisplayCheck::Ready:
         break;
     case DisplayCheck::NoneNamed:
-        print(stderr, QStringLiteral("norumito: no display found; run it under a virtual display: "
-                                     "xvfb-run -a -s \"-screen 0 1280x800x24\" ./norumito\n"));
+        print(stderr,
+              QStringLiteral("norumito: no display found; run it under a virtual display: "
+                             "xvfb-run -a -s \"-screen 0 1280x800x24\" ./norumito\n"));
         return exitNoDisplay;
     case DisplayCheck::Unreachable:
-        print(stderr, QStringLiteral("norumito: the display %1 cannot be reached (%2)\n")
-                          .arg(display.display, display.reason.isEmpty()
-                                                    ? QStringLiteral("it is not running, or this login may not use it")
-                                                    : display.reason));
+        print(stderr,
+              QStringLiteral("norumito: the display %1 cannot be reached (%2)\n")
+                  .arg(display.display,
+                       display.reason.isEmpty() ? QStringLiteral("it is not running, or this login may not use it")
+                                                : display.reason));
         return exitNoDisplay;
     }
     // Qt takes its own options (-platform, -display, ...) from argv here.

@@ -73,9 +73,9 @@ TF_Jishu::TF_Jishu(Services &services)
     build();
 }
 
-TF_Jishu::ValueRow TF_Jishu::addValueRow(int row, const QString &title, const QString &titleName, const QString &boxName,
-                                         const QString &valueName, const QString &unit, const QString &unitName,
-                                         int unitLeft)
+TF_Jishu::ValueRow TF_Jishu::addValueRow(int row, const QString &title, const QString &titleName,
+                                         const QString &boxName, const QString &valueName, const QString &unit,
+                                         const QString &unitName, int unitLeft)
 {
     const QFont titleFont = makeFont(fontname::msGothic, 16);
     const int titleTop = 16 + 32 * row;
@@ -120,22 +120,40 @@ void TF_Jishu::build()
     place(Panel4, 472, 8, 153, 201);
     const ValueRow questions = addValueRow(0, QStringLiteral("問 題 数"), QStringLiteral("Label4"),
                                            QStringLiteral("Panel8"), QStringLiteral("LblMondaisu"), {}, {}, 0);
-    const ValueRow correct = addValueRow(1, QStringLiteral("正 解 数"), QStringLiteral("Label1"), QStringLiteral("Panel5"),
-                                         QStringLiteral("LblSeikai"), {}, {}, 0);
-    const ValueRow wrong = addValueRow(2, QStringLiteral("誤 答 数"), QStringLiteral("Label2"), QStringLiteral("Panel6"),
-                                       QStringLiteral("LblMachigai"), {}, {}, 0);
-    const ValueRow rate = addValueRow(3, QStringLiteral("正 解 率"), QStringLiteral("Label3"), QStringLiteral("Panel7"),
-                                      QStringLiteral("LblSeikairitu"), QStringLiteral("％"), QStringLiteral("Label11"), 128);
-    const ValueRow left = addValueRow(4, QStringLiteral("残り時間"), QStringLiteral("Label5"), QStringLiteral("Panel9"),
-                                      QStringLiteral("LblNokoriJikan"), QStringLiteral("秒"), QStringLiteral("Label12"), 127);
-    const ValueRow total = addValueRow(5, QStringLiteral("合計時間"), QStringLiteral("Label6"), QStringLiteral("Panel1"),
-                                       QStringLiteral("LblGoukeiJikan"), QStringLiteral("秒"), QStringLiteral("Label9"), 127);
-    Label4 = questions.title; Panel8 = questions.box; LblMondaisu = questions.value;
-    Label1 = correct.title; Panel5 = correct.box; LblSeikai = correct.value;
-    Label2 = wrong.title; Panel6 = wrong.box; LblMachigai = wrong.value;
-    Label3 = rate.title; Panel7 = rate.box; LblSeikairitu = rate.value; Label11 = rate.unit;
-    Label5 = left.title; Panel9 = left.box; LblNokoriJikan = left.value; Label12 = left.unit;
-    Label6 = total.title; Panel1 = total.box; LblGoukeiJikan = total.value; Label9 = total.unit;
+    const ValueRow correct = addValueRow(1, QStringLiteral("正 解 数"), QStringLiteral("Label1"),
+                                         QStringLiteral("Panel5"), QStringLiteral("LblSeikai"), {}, {}, 0);
+    const ValueRow wrong = addValueRow(2, QStringLiteral("誤 答 数"), QStringLiteral("Label2"),
+                                       QStringLiteral("Panel6"), QStringLiteral("LblMachigai"), {}, {}, 0);
+    const ValueRow rate
+        = addValueRow(3, QStringLiteral("正 解 率"), QStringLiteral("Label3"), QStringLiteral("Panel7"),
+                      QStringLiteral("LblSeikairitu"), QStringLiteral("％"), QStringLiteral("Label11"), 128);
+    const ValueRow left
+        = addValueRow(4, QStringLiteral("残り時間"), QStringLiteral("Label5"), QStringLiteral("Panel9"),
+                      QStringLiteral("LblNokoriJikan"), QStringLiteral("秒"), QStringLiteral("Label12"), 127);
+    const ValueRow total
+        = addValueRow(5, QStringLiteral("合計時間"), QStringLiteral("Label6"), QStringLiteral("Panel1"),
+                      QStringLiteral("LblGoukeiJikan"), QStringLiteral("秒"), QStringLiteral("Label9"), 127);
+    Label4 = questions.title;
+    Panel8 = questions.box;
+    LblMondaisu = questions.value;
+    Label1 = correct.title;
+    Panel5 = correct.box;
+    LblSeikai = correct.value;
+    Label2 = wrong.title;
+    Panel6 = wrong.box;
+    LblMachigai = wrong.value;
+    Label3 = rate.title;
+    Panel7 = rate.box;
+    LblSeikairitu = rate.value;
+    Label11 = rate.unit;
+    Label5 = left.title;
+    Panel9 = left.box;
+    LblNokoriJikan = left.value;
+    Label12 = left.unit;
+    Label6 = total.title;
+    Panel1 = total.box;
+    LblGoukeiJikan = total.value;
+    Label9 = total.unit;
 
     const QFont listFont = makeFont(fontname::msPGothic, 23, true);
     LB1 = new ListBox(bank::multipliers(), this);

@@ -74,7 +74,10 @@ private:
     void rateUpdate();
     void countUp(QLabel *label);
     // Plays a cue; a failure is held and reported once the handler's steps are done.
-    void playCue(SoundCue &cue) { m_cueFailure.run([&cue] { cue.play(); }); }
+    void playCue(SoundCue &cue)
+    {
+        m_cueFailure.run([&cue] { cue.play(); });
+    }
 
 public:
     StaticText *ST1 = nullptr;

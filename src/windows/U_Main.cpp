@@ -29,7 +29,8 @@ T *named(T *control, const char *name)
 
 TF_Main::TF_Main(Services &services)
     : Form(services, QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::CloseBox),
-      MP0(services), Timer0(services, [this] { Timer0Timer(); })
+      MP0(services),
+      Timer0(services, [this] { Timer0Timer(); })
 {
     setObjectName(QStringLiteral("F_Main"));
     const QFont buttonFont = makeFont(fontname::msPGothic, 16, true);

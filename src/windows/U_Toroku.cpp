@@ -3,8 +3,7 @@
 #include "logic/identity.h"
 #include "platform/guard.h"
 
-TF_Toroku::TF_Toroku(Services &services)
-    : Form(services, QStringLiteral("登録"), 242, 95, TitleButtons::CloseBox)
+TF_Toroku::TF_Toroku(Services &services) : Form(services, QStringLiteral("登録"), 242, 95, TitleButtons::CloseBox)
 {
     setObjectName(QStringLiteral("F_Toroku"));
 

@@ -44,13 +44,13 @@ namespace {
 
 // What a case puts in Data.txt's place before the operation runs.
 enum class Setup {
-    Plain,          // the content `before`, or no file when there is none
-    NoFolder,       // the folder the file should be in does not exist
-    FolderInPlace,  // a folder named Data.txt, with a folder inside
-    ReadOnly,       // the content `before`, read-only
-    HeldUnshared,   // the content `before`, held open by another handle that shares nothing
-    NamedPipe,      // a named pipe (FIFO) named Data.txt
-    FailPartWay,    // the content `before`; the write fails after some of it went through
+    Plain, // the content `before`, or no file when there is none
+    NoFolder, // the folder the file should be in does not exist
+    FolderInPlace, // a folder named Data.txt, with a folder inside
+    ReadOnly, // the content `before`, read-only
+    HeldUnshared, // the content `before`, held open by another handle that shares nothing
+    NamedPipe, // a named pipe (FIFO) named Data.txt
+    FailPartWay, // the content `before`; the write fails after some of it went through
 };
 
 enum class Op { Read, Write };
@@ -63,8 +63,14 @@ struct Expect
     const char *notApplicable = nullptr;
 };
 
-Expect code(int c) { return Expect{c, nullptr}; }
-Expect notHere(const char *reason) { return Expect{0, reason}; }
+Expect code(int c)
+{
+    return Expect{c, nullptr};
+}
+Expect notHere(const char *reason)
+{
+    return Expect{0, reason};
+}
 
 // The file size limit the POSIX side sets for a write that fails part-way: the
 // first two bytes go through, the third is refused with EFBIG.
@@ -81,8 +87,8 @@ struct Case
     Setup setup;
     std::optional<std::string> before;
     Op op;
-    std::string text;         // what a write writes, or what a read must give
-    std::size_t limit;        // the read's bound
+    std::string text; // what a write writes, or what a read must give
+    std::size_t limit; // the read's bound
     Expect posix;
     Expect windows;
 };
@@ -98,20 +104,26 @@ const Case cases[] = {
     {"read: folder in the file's place", Setup::FolderInPlace, std::nullopt, Op::Read, "", bound, code(5), code(5)},
     {"read: read-only file", Setup::ReadOnly, "K", Op::Read, "K", bound, code(0), code(0)},
     {"read: held open without sharing", Setup::HeldUnshared, "K", Op::Read, "", bound, notHere(noShareModes), code(32)},
-    {"read: named pipe refused at once", Setup::NamedPipe, std::nullopt, Op::Read, "", bound, code(5), notHere(noPipesOnDisk)},
+    {"read: named pipe refused at once", Setup::NamedPipe, std::nullopt, Op::Read, "", bound, code(5),
+     notHere(noPipesOnDisk)},
     {"read: letter alone", Setup::Plain, "C", Op::Read, "C", bound, code(0), code(0)},
     {"read: CR LF ends the line", Setup::Plain, "C\r\nD\r\n", Op::Read, "C", bound, code(0), code(0)},
     {"read: CR alone ends the line", Setup::Plain, "C\rD", Op::Read, "C", bound, code(0), code(0)},
-    {"read: byte 26 ends the line", Setup::Plain, std::string("C\x1a" "junk\r\n"), Op::Read, "C", bound, code(0), code(0)},
+    {"read: byte 26 ends the line", Setup::Plain,
+     std::string("C\x1a"
+                 "junk\r\n"),
+     Op::Read, "C", bound, code(0), code(0)},
     {"read: LF alone stays in the line", Setup::Plain, "C\nD", Op::Read, "C\nD", bound, code(0), code(0)},
     {"read: byte 26 first", Setup::Plain, std::string("\x1aZ"), Op::Read, "", bound, code(0), code(0)},
     {"read: empty file", Setup::Plain, "", Op::Read, "", bound, code(0), code(0)},
-    {"read: NUL bytes stay", Setup::Plain, std::string("A\0B\r", 4), Op::Read, std::string("A\0B", 3), bound, code(0), code(0)},
-    {"read: line longer than the bound", Setup::Plain, std::string(20, 'x'), Op::Read, std::string(10, 'x'), 10, code(0), code(0)},
-    {"read: bound past the first block", Setup::Plain, std::string(9000, 'a') + "\r\n", Op::Read, std::string(5000, 'a'), 5000,
+    {"read: NUL bytes stay", Setup::Plain, std::string("A\0B\r", 4), Op::Read, std::string("A\0B", 3), bound, code(0),
+     code(0)},
+    {"read: line longer than the bound", Setup::Plain, std::string(20, 'x'), Op::Read, std::string(10, 'x'), 10,
      code(0), code(0)},
-    {"read: line ends in the second block", Setup::Plain, std::string(4106, 'b') + "\rrest", Op::Read, std::string(4106, 'b'), bound,
-     code(0), code(0)},
+    {"read: bound past the first block", Setup::Plain, std::string(9000, 'a') + "\r\n", Op::Read,
+     std::string(5000, 'a'), 5000, code(0), code(0)},
+    {"read: line ends in the second block", Setup::Plain, std::string(4106, 'b') + "\rrest", Op::Read,
+     std::string(4106, 'b'), bound, code(0), code(0)},
     // Writes
     {"write: missing file is made", Setup::Plain, std::nullopt, Op::Write, "C", bound, code(0), code(0)},
     {"write: marker to letter", Setup::Plain, "Z", Op::Write, "C", bound, code(0), code(0)},
@@ -121,12 +133,15 @@ const Case cases[] = {
     {"write: missing folder", Setup::NoFolder, std::nullopt, Op::Write, "A", bound, code(3), code(3)},
     {"write: folder in the file's place", Setup::FolderInPlace, std::nullopt, Op::Write, "A", bound, code(5), code(5)},
     {"write: read-only file", Setup::ReadOnly, "Q", Op::Write, "A", bound, code(5), code(5)},
-    {"write: held open without sharing", Setup::HeldUnshared, "Q", Op::Write, "A", bound, notHere(noShareModes), code(32)},
-    {"write: named pipe refused at once", Setup::NamedPipe, std::nullopt, Op::Write, "A", bound, code(5), notHere(noPipesOnDisk)},
+    {"write: held open without sharing", Setup::HeldUnshared, "Q", Op::Write, "A", bound, notHere(noShareModes),
+     code(32)},
+    {"write: named pipe refused at once", Setup::NamedPipe, std::nullopt, Op::Write, "A", bound, code(5),
+     notHere(noPipesOnDisk)},
     // POSIX: the size limit stops the third byte. Windows: another handle
     // maps the file, so the text goes in but the file cannot be shortened
     // to it (1224, ERROR_USER_MAPPED_FILE).
-    {"write: fails part-way, old content back", Setup::FailPartWay, "ABCDEF\r\nGH", Op::Write, "xyz", bound, code(efbig), code(1224)},
+    {"write: fails part-way, old content back", Setup::FailPartWay, "ABCDEF\r\nGH", Op::Write, "xyz", bound,
+     code(efbig), code(1224)},
     {"write: fails part-way past the old length", Setup::FailPartWay, "Q", Op::Write, "ABCDEF", bound, code(efbig),
      notHere("a mapped file can still grow, and nothing else makes a growing write fail under Wine")},
 };
@@ -204,8 +219,8 @@ struct Holder
 
 void hold(Holder &holder, const fs::path &path, bool map)
 {
-    holder.file = CreateFileW(path.c_str(), GENERIC_READ, map ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    holder.file = CreateFileW(path.c_str(), GENERIC_READ, map ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     REQUIRE(holder.file != INVALID_HANDLE_VALUE);
     if (map) {
         holder.mapping = CreateFileMappingW(holder.file, nullptr, PAGE_READONLY, 0, 0, nullptr);
@@ -266,7 +281,7 @@ TEST_CASE("the identity file's module, case by case")
         fs::path file = folder.dataFile();
         if (c.before)
             writeFile(file, *c.before);
-        // The other handle (Windows) or the size limit (POSIX) a case sets up.
+            // The other handle (Windows) or the size limit (POSIX) a case sets up.
 #ifdef _WIN32
         Holder other;
 #else

@@ -73,7 +73,8 @@ void VirtualClock::advanceTo(qint64 t)
 
 int VirtualClock::runningTimers() const
 {
-    return static_cast<int>(std::count_if(m_engines.begin(), m_engines.end(), [](const Engine *e) { return e->running; }));
+    return static_cast<int>(
+        std::count_if(m_engines.begin(), m_engines.end(), [](const Engine *e) { return e->running; }));
 }
 
 // ---- ScriptedDialogs -------------------------------------------------------

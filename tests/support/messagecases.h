@@ -18,13 +18,13 @@ inline const QDate day(2024, 5, 7);
 struct Case
 {
     const char *name;
-    char letter;        // the student letter chosen
-    int category;       // 0 重さ長さ, 1 面積, 2 体積, 3 水の重さ
-    QString typed;      // as typed, or as given on the command line
+    char letter; // the student letter chosen
+    int category; // 0 重さ長さ, 1 面積, 2 体積, 3 水の重さ
+    QString typed; // as typed, or as given on the command line
     MessageCheck::Verdict verdict;
-    QString compared;   // the typed text as compared: spaces out, full-width digits made plain
-    QString expected;   // the right message for the letter and category
-    QString detail;     // a part of the sentence the window shows under the verdict
+    QString compared; // the typed text as compared: spaces out, full-width digits made plain
+    QString expected; // the right message for the letter and category
+    QString detail; // a part of the sentence the window shows under the verdict
 };
 
 inline QList<Case> cases()
@@ -36,8 +36,8 @@ inline QList<Case> cases()
          QStringLiteral("0713 は正しい")},
         {"three-digit message", 'K', 1, QStringLiteral("079"), V::Match, QStringLiteral("079"), QStringLiteral("079"),
          QStringLiteral("079 は正しい")},
-        {"full-width digits from the input method", 'C', 1, QStringLiteral("０７１３"), V::Match, QStringLiteral("0713"),
-         QStringLiteral("0713"), QStringLiteral("0713 は正しい")},
+        {"full-width digits from the input method", 'C', 1, QStringLiteral("０７１３"), V::Match,
+         QStringLiteral("0713"), QStringLiteral("0713"), QStringLiteral("0713 は正しい")},
         {"full-width digits and an ideographic space", 'C', 1, QStringLiteral("０７　１３"), V::Match,
          QStringLiteral("0713"), QStringLiteral("0713"), QStringLiteral("0713 は正しい")},
         {"spaces around and inside", 'C', 1, QStringLiteral(" 07 13 "), V::Match, QStringLiteral("0713"),

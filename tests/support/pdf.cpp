@@ -51,7 +51,8 @@ QList<QStringList> sheetRows(const QString &text)
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const auto m = row.match(line);
         if (m.hasMatch())
-            rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5), m.captured(6)};
+            rows << QStringList{m.captured(1), m.captured(2), m.captured(3),
+                                m.captured(4), m.captured(5), m.captured(6)};
     }
     return rows;
 }
@@ -80,8 +81,8 @@ QString daySheetFaults(const QString &fileName, const QDate &date)
     const QString japanese = QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
     if (!pdf.text.contains(japanese))
         faults << QStringLiteral("no date %1").arg(japanese);
-    for (const QString &category : {QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"),
-                                    QStringLiteral("水の重さ")}) {
+    for (const QString &category :
+         {QStringLiteral("重さ長さ"), QStringLiteral("面積"), QStringLiteral("体積"), QStringLiteral("水の重さ")}) {
         if (!pdf.text.contains(category))
             faults << QStringLiteral("no category head %1").arg(category);
     }
@@ -134,8 +135,8 @@ QStringList folderSnapshot(const QString &folder)
 {
     QStringList lines;
     const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Name)) {
+    for (const QString &name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat status;
         if (::lstat(path.constData(), &status) != 0) {

@@ -8,9 +8,9 @@
 
 struct PdfFacts
 {
-    int pages = -1;    // -1 when pdfinfo could not read the file
-    QString pageSize;  // as pdfinfo says it, e.g. "595 x 842 pts (A4)"
-    QString text;      // pdftotext -layout
+    int pages = -1; // -1 when pdfinfo could not read the file
+    QString pageSize; // as pdfinfo says it, e.g. "595 x 842 pts (A4)"
+    QString text; // pdftotext -layout
 };
 
 PdfFacts readPdf(const QString &fileName);

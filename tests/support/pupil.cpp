@@ -56,9 +56,18 @@ void key(QWidget *window, Qt::Key k, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(window->windowHandle(), k, modifiers);
 }
 
-void reset(TF_Main &window) { click(window.BtnReset); }
-void next(TF_Main &window) { click(window.BtnNext); }
-void chooseCategory(TF_Main &window, int index) { clickCategory(window.RG1, index); }
+void reset(TF_Main &window)
+{
+    click(window.BtnReset);
+}
+void next(TF_Main &window)
+{
+    click(window.BtnNext);
+}
+void chooseCategory(TF_Main &window, int index)
+{
+    clickCategory(window.RG1, index);
+}
 namespace {
 void arrowSteps(QWidget *control, int steps)
 {
@@ -67,15 +76,39 @@ void arrowSteps(QWidget *control, int steps)
 }
 } // namespace
 
-void changeLength(TF_Main &window, int steps) { arrowSteps(window.UD1, steps); }
-void selfStudy(TF_Main &window) { click(window.BtnJishu); }
-void close(TF_Main &window) { click(window.BitBtn1); }
+void changeLength(TF_Main &window, int steps)
+{
+    arrowSteps(window.UD1, steps);
+}
+void selfStudy(TF_Main &window)
+{
+    click(window.BtnJishu);
+}
+void close(TF_Main &window)
+{
+    click(window.BitBtn1);
+}
 
-void reset(TF_Jishu &window) { click(window.BtnReset); }
-void next(TF_Jishu &window) { click(window.BtnNext); }
-void judge(TF_Jishu &window) { click(window.BtnHantei); }
-void close(TF_Jishu &window) { click(window.BtnClose); }
-void chooseCategory(TF_Jishu &window, int index) { clickCategory(window.RG1, index); }
+void reset(TF_Jishu &window)
+{
+    click(window.BtnReset);
+}
+void next(TF_Jishu &window)
+{
+    click(window.BtnNext);
+}
+void judge(TF_Jishu &window)
+{
+    click(window.BtnHantei);
+}
+void close(TF_Jishu &window)
+{
+    click(window.BtnClose);
+}
+void chooseCategory(TF_Jishu &window, int index)
+{
+    clickCategory(window.RG1, index);
+}
 
 void pickAnswer(TF_Jishu &window, bool correct)
 {
@@ -120,7 +153,13 @@ void runTestToEnd(TF_Jishu &window, VirtualClock &clock, qint64 thinkMs)
     next(window);
 }
 
-void moveLetter(TF_Toroku &window, int steps) { arrowSteps(window.SB1, steps); }
-void registerLetter(TF_Toroku &window) { click(window.Btn1); }
+void moveLetter(TF_Toroku &window, int steps)
+{
+    arrowSteps(window.SB1, steps);
+}
+void registerLetter(TF_Toroku &window)
+{
+    click(window.Btn1);
+}
 
 } // namespace pupil

@@ -41,20 +41,20 @@ void clickCategory(RadioGroup *group, int index);
 void key(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The main window and its drill.
-void reset(TF_Main &window);                    // リセット
-void next(TF_Main &window);                     // 次
+void reset(TF_Main &window); // リセット
+void next(TF_Main &window); // 次
 void chooseCategory(TF_Main &window, int index);
 // Moves the length scroll bar `steps` steps with the arrow keys, up for a
 // positive count, down for a negative one.
 void changeLength(TF_Main &window, int steps);
-void selfStudy(TF_Main &window);                // 自習
-void close(TF_Main &window);                    // 閉じる(C)
+void selfStudy(TF_Main &window); // 自習
+void close(TF_Main &window); // 閉じる(C)
 
 // The self-study window and its test.
-void reset(TF_Jishu &window);                   // リセット
-void next(TF_Jishu &window);                    // 次
-void judge(TF_Jishu &window);                   // 判定
-void close(TF_Jishu &window);                   // 終了
+void reset(TF_Jishu &window); // リセット
+void next(TF_Jishu &window); // 次
+void judge(TF_Jishu &window); // 判定
+void close(TF_Jishu &window); // 終了
 void chooseCategory(TF_Jishu &window, int index);
 // Picks the multipliers of the prompt open in the self-study window, right or
 // wrong. Only one list ever shows a multiplier other than "1".
@@ -74,6 +74,6 @@ void runTestToEnd(TF_Jishu &window, VirtualClock &clock, qint64 thinkMs = 0);
 // Moves the letter scroll bar `steps` letters with the arrow keys, on for a
 // positive count, back for a negative one.
 void moveLetter(TF_Toroku &window, int steps);
-void registerLetter(TF_Toroku &window);         // 登録
+void registerLetter(TF_Toroku &window); // 登録
 
 } // namespace pupil

@@ -243,8 +243,10 @@ int main(int argc, char **argv)
     std::printf("\n| %-44s | %9s | %9s | %-14s | %-4s |\n", "measure", "median", "max", "target", "");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(11, '-').c_str(),
                 std::string(11, '-').c_str(), std::string(16, '-').c_str(), std::string(6, '-').c_str());
-    row("drill time-up lateness vs 10 s (ms)", median(drillLate), maximum(drillLate), "<=2 / <=10", median(drillLate) <= 2 && maximum(drillLate) <= 10);
-    row("countdown tick lateness vs 1 s (ms)", median(tickLate), maximum(tickLate), "<=2 / <=10", median(tickLate) <= 2 && maximum(tickLate) <= 10);
+    row("drill time-up lateness vs 10 s (ms)", median(drillLate), maximum(drillLate), "<=2 / <=10",
+        median(drillLate) <= 2 && maximum(drillLate) <= 10);
+    row("countdown tick lateness vs 1 s (ms)", median(tickLate), maximum(tickLate), "<=2 / <=10",
+        median(tickLate) <= 2 && maximum(tickLate) <= 10);
     row("countdown drift over 7 ticks (ms)", median(drift), maximum(drift), "<=5", maximum(drift) <= 5);
     row("start-up, program (ms)", median(progStart), maximum(progStart), "", true);
     row("start-up, minimal Qt program (ms)", median(minStart), maximum(minStart), "", true);
@@ -258,6 +260,7 @@ int main(int argc, char **argv)
     row("peak memory, minimal + the three fonts (MiB)", median(fontRss), maximum(fontRss), "", true);
     row("start-up ratio program / minimal + fonts", fontStartRatio, fontStartRatio, "(info)", true);
     row("peak memory ratio program / minimal + fonts", fontRssRatio, fontRssRatio, "(info)", true);
-    row("CPU while idle for 10 s (ms)", idle.idleCpuMs, idle.idleCpuMs, "<=20", idle.idleCpuMs >= 0 && idle.idleCpuMs <= 20);
+    row("CPU while idle for 10 s (ms)", idle.idleCpuMs, idle.idleCpuMs, "<=20",
+        idle.idleCpuMs >= 0 && idle.idleCpuMs <= 20);
     return 0;
 }

@@ -40,8 +40,8 @@ DayTable dayTable(const QDate &date);
 struct MessageCheck
 {
     enum Verdict {
-        Empty,       // nothing typed yet
-        NotDigits,   // a character other than a digit
+        Empty, // nothing typed yet
+        NotDigits, // a character other than a digit
         WrongLength, // digits, but not 3 or 4 of them
         Match,
         Mismatch,

@@ -30,9 +30,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-DayTableModel::DayTableModel(QObject *parent) : QAbstractTableModel(parent)
-{
-}
+DayTableModel::DayTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void DayTableModel::setDate(const QDate &date)
 {
@@ -78,9 +76,7 @@ QVariant DayTableModel::headerData(int section, Qt::Orientation orientation, int
     return studentRowHead(section + 1);
 }
 
-SystemSheetOutput::SystemSheetOutput(const QString &folder) : m_folder(folder.isEmpty() ? QDir::homePath() : folder)
-{
-}
+SystemSheetOutput::SystemSheetOutput(const QString &folder) : m_folder(folder.isEmpty() ? QDir::homePath() : folder) {}
 
 QString SystemSheetOutput::askPdfFileName(QWidget *parent, const QString &suggestedName)
 {
@@ -150,7 +146,8 @@ private:
         box.initFrom(this);
         box.editable = true;
         box.subControls = QStyle::SC_All;
-        const QPoint arrow = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxArrow, this).center();
+        const QPoint arrow
+            = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxArrow, this).center();
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), QPointF(mapToGlobal(arrow)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         mousePressEvent(&press);
@@ -230,7 +227,9 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy)
 } // namespace
 
 CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWidget *parent)
-    : QWidget(parent), m_today(std::move(today)), m_output(output)
+    : QWidget(parent),
+      m_today(std::move(today)),
+      m_output(output)
 {
     static const bool namedComboBoxes = [] {
         QAccessible::installFactory(namedComboBoxFactory);
@@ -245,7 +244,8 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
     m_dateEdit->setCalendarPopup(true);
     m_dateEdit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     m_dateEdit->setAccessibleName(QStringLiteral("テストの日付"));
-    m_dateEdit->setToolTip(QStringLiteral("↑↓キーで年・月・日を変えます（←→で選びます）。F4かAlt+↓でカレンダーを開きます。"));
+    m_dateEdit->setToolTip(
+        QStringLiteral("↑↓キーで年・月・日を変えます（←→で選びます）。F4かAlt+↓でカレンダーを開きます。"));
 
     m_todayButton = new QPushButton(QStringLiteral("今日(&T)"));
     m_todayButton->setObjectName(QStringLiteral("BtnToday"));
@@ -454,5 +454,6 @@ void CheckWindow::savePdf()
     if (writeDaySheetPdf(fileName, date, &error))
         m_status->setText(QStringLiteral("PDFを保存しました：%1").arg(QDir::toNativeSeparators(fileName)));
     else
-        m_status->setText(QStringLiteral("PDFを保存できませんでした：%1\n%2").arg(QDir::toNativeSeparators(fileName), error));
+        m_status->setText(
+            QStringLiteral("PDFを保存できませんでした：%1\n%2").arg(QDir::toNativeSeparators(fileName), error));
 }

@@ -29,7 +29,8 @@ const QStringList &readingNotes()
 {
     static const QStringList notes{
         QStringLiteral("・生徒の文字の行と、合格した分野の列が交わるマスの数字が、その生徒の完了メッセージです。"),
-        QStringLiteral("・最初の2けたはテストをした日、あとの数字は確認番号です。この表はこの日のテストにだけ使えます。"),
+        QStringLiteral(
+            "・最初の2けたはテストをした日、あとの数字は確認番号です。この表はこの日のテストにだけ使えます。"),
     };
     return notes;
 }
@@ -111,7 +112,8 @@ void paintDaySheet(QPainter &painter, const QDate &date)
     // other row lightly grey, so the eye keeps to one row across the page.
     painter.fillRect(QRectF(page.left(), y, page.width(), rowHeight), QColor(0xc8, 0xc8, 0xc8));
     for (int student = 2; student <= studentCount; student += 2)
-        painter.fillRect(QRectF(page.left(), y + student * rowHeight, page.width(), rowHeight), QColor(0xeb, 0xeb, 0xeb));
+        painter.fillRect(QRectF(page.left(), y + student * rowHeight, page.width(), rowHeight),
+                         QColor(0xeb, 0xeb, 0xeb));
 
     painter.setFont(fittingFont(painter, rowHeight * 0.55, true, categories, cellWidth - 2 * mm));
     painter.drawText(cellRect(0, 0), Qt::AlignCenter, QStringLiteral("生徒"));
@@ -182,7 +184,7 @@ bool openInPlace(QFile &file, const QString &fileName, QString *reason)
         struct stat status;
         const bool pipe = ::stat(path.constData(), &status) == 0 && S_ISFIFO(status.st_mode);
         *reason = pipe && openError == ENXIO ? QStringLiteral("a named pipe that nothing reads from")
-                                              : qt_error_string(openError);
+                                             : qt_error_string(openError);
         return false;
     }
     // Only the opening must not wait; once a reader is there, writing waits for it as usual.

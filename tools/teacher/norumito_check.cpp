@@ -55,33 +55,32 @@ QTextStream &err()
 
 QString checkUsageText()
 {
-    return QStringLiteral(
-        "usage:\n"
-        "  norumito-check DATE\n"
-        "      prints the expected completion message of every student letter A..Y\n"
-        "      in every category for that date\n"
-        "      その日の完了メッセージの一覧（生徒 A～Y、分野ごと）を表示します\n"
-        "  norumito-check DATE LETTER CATEGORY MESSAGE\n"
-        "      checks the completion message one pupil showed\n"
-        "      生徒が見せた完了メッセージが正しいか確かめます\n"
-        "  norumito-check [DATE] --pdf FILE\n"
-        "      writes the day's sheet to print (one A4 page) as a PDF file; today without DATE\n"
-        "      その日の確認表（A4で1ページ）をPDFファイルに書き出します\n"
-        "  norumito-check --window [DATE]\n"
-        "      opens the check window (needs a display); today without DATE\n"
-        "      確認表の画面を開きます\n"
-        "  norumito-check --help | --version\n"
-        "      shows this text, or the version\n"
-        "\n"
-        "  DATE      the day of the test: 2024-05-07 or 2024/05/07\n"
-        "  LETTER    the student letter, A to Y\n"
-        "  CATEGORY  0 重さ長さ, 1 面積, 2 体積, 3 水の重さ (the number or the name)\n"
-        "  MESSAGE   the digits of the message, e.g. 0713 (full-width digits and spaces as typed\n"
-        "            with the Japanese input method are read the same)\n"
-        "\n"
-        "Qt's standard options are accepted as well, for example -platform offscreen.\n"
-        "\n"
-        "example: norumito-check 2024-05-07 C 1 0713\n");
+    return QStringLiteral("usage:\n"
+                          "  norumito-check DATE\n"
+                          "      prints the expected completion message of every student letter A..Y\n"
+                          "      in every category for that date\n"
+                          "      その日の完了メッセージの一覧（生徒 A～Y、分野ごと）を表示します\n"
+                          "  norumito-check DATE LETTER CATEGORY MESSAGE\n"
+                          "      checks the completion message one pupil showed\n"
+                          "      生徒が見せた完了メッセージが正しいか確かめます\n"
+                          "  norumito-check [DATE] --pdf FILE\n"
+                          "      writes the day's sheet to print (one A4 page) as a PDF file; today without DATE\n"
+                          "      その日の確認表（A4で1ページ）をPDFファイルに書き出します\n"
+                          "  norumito-check --window [DATE]\n"
+                          "      opens the check window (needs a display); today without DATE\n"
+                          "      確認表の画面を開きます\n"
+                          "  norumito-check --help | --version\n"
+                          "      shows this text, or the version\n"
+                          "\n"
+                          "  DATE      the day of the test: 2024-05-07 or 2024/05/07\n"
+                          "  LETTER    the student letter, A to Y\n"
+                          "  CATEGORY  0 重さ長さ, 1 面積, 2 体積, 3 水の重さ (the number or the name)\n"
+                          "  MESSAGE   the digits of the message, e.g. 0713 (full-width digits and spaces as typed\n"
+                          "            with the Japanese input method are read the same)\n"
+                          "\n"
+                          "Qt's standard options are accepted as well, for example -platform offscreen.\n"
+                          "\n"
+                          "example: norumito-check 2024-05-07 C 1 0713\n");
 }
 
 // A wrong use: what was wrong, then the usage, on standard error.
@@ -143,8 +142,8 @@ void printTable(const QDate &date)
     const QStringList &names = bank::categoryNames();
     const DayTable table = dayTable(date);
     const int column = 14;
-    out() << "Completion messages for " << date.toString(Qt::ISODate) << " / "
-          << date.toString(Qt::ISODate) << " の完了メッセージ\n\n";
+    out() << "Completion messages for " << date.toString(Qt::ISODate) << " / " << date.toString(Qt::ISODate)
+          << " の完了メッセージ\n\n";
     out() << padded(QStringLiteral("生徒"), 8);
     for (int c = 0; c < names.size(); ++c) {
         const QString title = QStringLiteral("%1 %2").arg(c).arg(names.at(c));
