@@ -72,6 +72,16 @@ prepare_workdir() {
     fi
 }
 
+# Makes a fresh working folder for the program built in BUILT (its three
+# sounds, and Data.txt holding LETTER) and prints its path.
+new_workdir() { # BUILT LETTER
+    local work
+    work=$(mktemp -d)
+    cp "$1"/run/MP0.wav "$1"/run/MP1.wav "$1"/run/MP2.wav "$work"/
+    printf '%s' "$2" >"$work/Data.txt"
+    echo "$work"
+}
+
 # Starts a PulseAudio server with a null output for this shell and its
 # children, and stops it when the shell exits.
 start_sound_server() {

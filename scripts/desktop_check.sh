@@ -29,9 +29,7 @@ WM=$!
 sleep 1
 
 built=${NORUMITO_BUILD:-build}
-work=$(mktemp -d)
-cp "$built"/run/MP0.wav "$built"/run/MP1.wav "$built"/run/MP2.wav "$work"/
-printf C > "$work/Data.txt" # a registered pupil: 自習 opens the self-study window
+work=$(new_workdir "$built" C) # a registered pupil: 自習 opens the self-study window
 program=$PWD/$built/norumito
 (cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$program") &
 PROGRAM=$!

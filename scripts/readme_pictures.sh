@@ -12,7 +12,7 @@ source scripts/common.sh
 if [ "${1:-}" != "--inside" ]; then
     ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_PICTURE_PACKAGES[@]}"
     if [ -z "${NORUMITO_BUILD:-}" ]; then
-        build_tree build Release -DBUILD_TESTING=OFF
+        build_tree build run
     fi
     exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside
 fi
@@ -24,9 +24,7 @@ WM=$!
 sleep 1
 
 built=${NORUMITO_BUILD:-build}
-work=$(mktemp -d)
-cp "$built"/run/MP0.wav "$built"/run/MP1.wav "$built"/run/MP2.wav "$work"/
-printf Z > "$work/Data.txt" # nobody registered yet: 自習 opens the registration window first
+work=$(new_workdir "$built" Z) # nobody registered yet: 自習 opens the registration window first
 program=$PWD/$built/norumito
 (cd "$work" && exec "$program") &
 PROGRAM=$!

@@ -78,6 +78,22 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+// Starts the built program in `home`, an empty home and working folder, with
+// no display, Qt platform or XDG_DATA_HOME of this machine's: only what
+// `extra` sets.
+void startInEmptyHome(QProcess &program, const QTemporaryDir &home, const QStringList &args,
+                      const QProcessEnvironment &extra = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(extra);
+    env.insert(QStringLiteral("HOME"), home.path());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(NORUMITO_PROGRAM), args);
+}
+
 } // namespace
 
 // Every test sets HOME and XDG_DATA_HOME as it needs; put them back after it.
@@ -234,13 +250,7 @@ void TstInstall::commandLine()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("HOME"), home.path());
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.start(QStringLiteral(NORUMITO_PROGRAM), args);
+    startInEmptyHome(program, home, args);
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), status);
@@ -296,17 +306,12 @@ void TstInstall::unreachableDisplay()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
-        env.remove(QString::fromLatin1(name));
+    QProcessEnvironment env;
     if (!displayVariable.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), displayVariable);
     if (!platformVariable.isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platformVariable);
-    env.insert(QStringLiteral("HOME"), home.path());
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.start(QStringLiteral(NORUMITO_PROGRAM), args);
+    startInEmptyHome(program, home, args, env);
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);

@@ -204,6 +204,8 @@ DisplayCheck checkDisplay(const QtArguments &qt)
     if (!xDisplayAnswers(display, check.reason)) {
         check.result = DisplayCheck::Unreachable;
         check.display = display;
+        if (check.reason.isEmpty())
+            check.reason = QStringLiteral("it is not running, or this login may not use it");
     }
 #endif
 #else

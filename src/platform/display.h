@@ -45,8 +45,9 @@ struct DisplayCheck
     Result result = Ready;
     // The X display that could not be reached, as named.
     QString display;
-    // Why, when the display answered and refused, in the server's words
-    // ("Authorization required, but no authorization protocol specified").
+    // Why, for Unreachable: the server's words when it answered and refused
+    // ("Authorization required, but no authorization protocol specified"),
+    // otherwise "it is not running, or this login may not use it".
     QString reason;
 };
 

@@ -10,10 +10,21 @@
 // program's error texts are about: on Windows GetLastError() itself, on POSIX
 // systems the error number mapped to its Windows counterpart.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
 namespace osfile {
+
+// Appends the bytes from `begin` to `end` that come before a CR or a byte 26
+// to `line`; true when one of those ended the line there. Both
+// implementations read in blocks and hand each block to this one rule.
+inline bool appendUpToLineEnd(std::string &line, const char *begin, const char *end)
+{
+    const char *lineEnd = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\x1a'; });
+    line.append(begin, lineEnd);
+    return lineEnd != end;
+}
 
 // A file name as the system takes it: the file system's own bytes on POSIX
 // systems, UTF-8 on Windows (turned into UTF-16 for the wide-character calls).

@@ -162,11 +162,7 @@ int readFirstLine(const Path &path, std::size_t limit, std::string &line)
         }
         if (n == 0)
             break;
-        const char *begin = buffer;
-        const char *end = begin + n;
-        const char *lineEnd = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\x1a'; });
-        line.append(begin, lineEnd);
-        if (lineEnd != end)
+        if (appendUpToLineEnd(line, buffer, buffer + n))
             break;
     }
     return 0;

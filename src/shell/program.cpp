@@ -63,10 +63,7 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
         return exitNoDisplay;
     case DisplayCheck::Unreachable:
         print(stderr,
-              QStringLiteral("norumito: the display %1 cannot be reached (%2)\n")
-                  .arg(display.display,
-                       display.reason.isEmpty() ? QStringLiteral("it is not running, or this login may not use it")
-                                                : display.reason));
+              QStringLiteral("norumito: the display %1 cannot be reached (%2)\n").arg(display.display, display.reason));
         return exitNoDisplay;
     }
     // Qt takes its own options (-platform, -display, ...) from argv here.

@@ -213,9 +213,7 @@ int sheetForms(int &argc, char **argv, const QtArguments &qt, bool window, const
             err() << "norumito-check: --window needs a display (DISPLAY or WAYLAND_DISPLAY is not set); "
                      "the table and --pdf work without one\n";
         else
-            err() << "norumito-check: --window cannot reach the display " << display.display << " ("
-                  << (display.reason.isEmpty() ? QStringLiteral("it is not running, or this login may not use it")
-                                               : display.reason)
+            err() << "norumito-check: --window cannot reach the display " << display.display << " (" << display.reason
                   << "); the table and --pdf work without one\n";
         err().flush();
         return exitUsage;
