@@ -327,8 +327,10 @@ void TstCheckNumber::toolPdf_data()
     QTest::newRow("--pdf first, date with slashes") << QStringList{"--pdf", "FILE", "2024/05/07"} << QDate(2024, 5, 7);
 }
 
-// The sheet is written without any display: one A4 page holding the date in
-// Japanese and, row by row, the very messages the printed table gives.
+// The sheet is written without any display, from a terminal without a
+// desktop session (no runtime folder): one A4 page holding the date in
+// Japanese and, row by row, the very messages the printed table gives; the
+// tool prints its own lines and nothing else.
 void TstCheckNumber::toolPdf()
 {
     QFETCH(QStringList, args);
@@ -337,9 +339,12 @@ void TstCheckNumber::toolPdf()
     const QString file = dir.filePath(QStringLiteral("sheet.pdf"));
     args.replace(args.indexOf(QStringLiteral("FILE")), file);
 
-    const Run r = runTool(args, noDisplay());
+    QProcessEnvironment env = noDisplay();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const Run r = runTool(args, env);
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains(file), qPrintable(r.out));
+    QCOMPARE(r.err, QString());
 
     const QString faults = daySheetFaults(file, date);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
