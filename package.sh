@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Builds the Debian package norumito_<version>_<arch>.deb in this folder (or in
-# the folder given as the first argument), for installing on classroom machines
-# with: sudo apt-get install ./norumito_*.deb
+# Builds the installers for classroom machines, into this folder (or into the
+# folder given last):
+#
+#   ./package.sh [FOLDER]           the Debian package norumito_<version>_<arch>.deb,
+#                                   installed with: sudo apt-get install ./norumito_*.deb
+#   ./package.sh windows [FOLDER]   the Windows installer norumito-<version>-win64.exe,
+#                                   cross-built here; Qt for Windows is built first
+#                                   when this machine has none (30 to 40 minutes, once)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
+
+if [ "${1:-}" = windows ]; then
+    out=$(realpath -m "${2:-.}")
+    ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_WINDOWS_PACKAGES[@]}"
+    build=${NORUMITO_WINDOWS_BUILD:-build-windows}
+    build_windows "$build" --target norumito norumito-check norumito_sounds
+    installer=$(cd "$build" && ls norumito-*-win64.exe)
+    mkdir -p "$out"
+    cp "$build/$installer" "$out/$installer"
+    echo "$out/$installer"
+    exit 0
+fi
 
 out=$(realpath -m "${1:-.}")
 build=${NORUMITO_PACKAGE_BUILD:-build-package}

@@ -2,15 +2,48 @@
 # Installs what is missing, builds the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs the whole suite headless through ctest,
 # with a sound server of its own for the real-sound test.
+#
+# Then the Windows build: the programs and their tests cross-built with
+# MinGW-w64 against Qt for Windows, the tests run under Wine, and the
+# installer checked as a school uses it. It runs whenever Qt for Windows is
+# built on this machine (scripts/qt_windows.sh); --windows builds it first
+# when it is missing (30 to 40 minutes, once per machine).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
-ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}"
+windows=auto
+case ${1:-} in
+--windows) windows=yes ;;
+"") ;;
+*)
+    echo "usage: ./test.sh [--windows]" >&2
+    exit 2
+    ;;
+esac
+
+packages=("${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}")
+if [ "$windows" = yes ] || have_qt_windows; then
+    windows=yes
+    packages+=("${NORUMITO_WINDOWS_PACKAGES[@]}")
+fi
+ensure_packages "${packages[@]}"
 build_tree build-test test
 
 export QT_QPA_PLATFORM=offscreen
 export NORUMITO_REQUIRE_SOUND=1
 start_sound_server
-cd build-test
-ctest --output-on-failure --parallel "$(nproc)"
+(cd build-test && ctest --output-on-failure --parallel "$(nproc)")
+
+if [ "$windows" != yes ]; then
+    echo "Windows checks skipped: Qt for Windows is not built on this machine; ./test.sh --windows builds it first (30 to 40 minutes, once)."
+    exit 0
+fi
+build_windows build-windows
+# One Wine folder for the run's Windows tests, made before they start and
+# removed afterwards.
+NORUMITO_WINEPREFIX=$(mktemp -d /tmp/norumito-wine.XXXXXX)
+export NORUMITO_WINEPREFIX
+trap 'WINEPREFIX=$NORUMITO_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$NORUMITO_WINEPREFIX"; stop_sound_server' EXIT
+bash tests/windows/wineprefix.sh "$NORUMITO_WINEPREFIX"
+(cd build-windows && ctest --output-on-failure --parallel "$(nproc)")

@@ -1,13 +1,16 @@
-# Install layout and the Debian package. (Windows and macOS: see
-# install_windows_macos.cmake.)
+# Install layout and the Debian package. (Windows: install_windows.cmake;
+# macOS: install_macos.cmake.)
 #
 # bin/norumito, bin/norumito-check; the sounds in share/norumito/ (the program
 # finds them there from its own bin folder, so any prefix and DESTDIR staging
 # work); desktop entries, icon, metainfo, manual pages and the package's own
 # documents.
 
-if(WIN32 OR APPLE)
-  include(${CMAKE_CURRENT_LIST_DIR}/install_windows_macos.cmake)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/install_windows.cmake)
+  return()
+elseif(APPLE)
+  include(${CMAKE_CURRENT_LIST_DIR}/install_macos.cmake)
   return()
 endif()
 

@@ -25,6 +25,16 @@ NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-priva
                         dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev
                         "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
+# Qt for Windows, built once per machine from Debian's qtbase source by
+# scripts/qt_windows.sh: the cross-compiler, Ninja, and dpkg-dev, which
+# unpacks the source package.
+NORUMITO_QT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev perl)
+
+# The Windows build of the programs and its installer (./package.sh windows):
+# Qt for Windows' packages, makensis for the installer, and this machine's Qt
+# tools and Japanese translation (in NORUMITO_PACKAGES).
+NORUMITO_WINDOWS_PACKAGES=("${NORUMITO_QT_WINDOWS_PACKAGES[@]}" nsis)
+
 # The README's pictures (scripts/readme_pictures.sh, not part of the tests): a
 # virtual display with a window manager, mouse clicks, window shots, and a sound
 # server so that the program opens its sounds.
@@ -61,6 +71,25 @@ build_tree() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# build_windows DIR [cmake --build options...]: builds Qt for Windows when it
+# is missing (scripts/qt_windows.sh), then the windows-cross preset into DIR
+# (everything, tests included, unless told which targets), and the installer
+# DIR/norumito-<version>-win64.exe.
+build_windows() {
+    local dir=$1 qt
+    shift
+    qt=$(bash scripts/qt_windows.sh)
+    NORUMITO_QT_WINDOWS=$qt cmake --preset windows-cross -B "$dir" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" "$@"
+    rm -f "$dir"/norumito-*-win64.exe
+    (cd "$dir" && cpack -G NSIS >/dev/null)
+}
+
+# Whether Qt for Windows is built on this machine already.
+have_qt_windows() {
+    [ -f "$(bash scripts/qt_windows.sh --path)/.norumito-complete" ]
+}
+
 # The working folder holds the three sound files (made by the build) and
 # Data.txt. Data.txt is written with the unregistered marker "Z" only when
 # there is none: an existing one is never overwritten.
@@ -82,6 +111,18 @@ new_workdir() { # BUILT LETTER
     echo "$work"
 }
 
+# Stops the sound server start_sound_server started (a script that sets its
+# own EXIT trap calls it there).
+stop_sound_server() {
+    if [ -n "${NORUMITO_PULSE_PID:-}" ]; then
+        kill "$NORUMITO_PULSE_PID" 2>/dev/null
+        wait "$NORUMITO_PULSE_PID" 2>/dev/null
+        rm -rf "$NORUMITO_PULSE_DIR"
+        NORUMITO_PULSE_PID=
+    fi
+    return 0
+}
+
 # Starts a PulseAudio server with a null output for this shell and its
 # children, and stops it when the shell exits.
 start_sound_server() {
@@ -93,7 +134,7 @@ start_sound_server() {
         -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" &
     NORUMITO_PULSE_PID=$!
     NORUMITO_PULSE_DIR=$dir
-    trap 'kill "$NORUMITO_PULSE_PID" 2>/dev/null; wait "$NORUMITO_PULSE_PID" 2>/dev/null; rm -rf "$NORUMITO_PULSE_DIR"' EXIT
+    trap stop_sound_server EXIT
     export PULSE_SERVER=unix:$dir/native
     local i
     for i in $(seq 1 50); do

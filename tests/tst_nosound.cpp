@@ -4,6 +4,7 @@
 // each sound that would play being reported.
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
+#include "platform/audio.h"
 #include "platform/real_services.h"
 #include "support/program.h"
 #include "support/pupil.h"
@@ -33,7 +34,7 @@ void TstNoSound::startAndPlayWithoutDevice()
 {
     const QString noDevice = errorbox::noDevice;
     const QString notOpen = errorbox::cueNotOpen;
-    const auto audio = makeQtAudioOutput();
+    const auto audio = makeSystemAudioOutput();
     StartedProgram p("C", [&](TestServices &fx) { fx.services().audio = audio.get(); });
     TestServices &fx = p.fx;
     Application &app = p.app;

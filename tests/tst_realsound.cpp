@@ -1,6 +1,7 @@
 // The shipped sound files through the real Qt Multimedia path. test.sh starts
 // a sound server with a null output for this; without one the test is skipped.
 #include "platform/error.h"
+#include "platform/audio.h"
 #include "platform/real_services.h"
 #include "platform/soundcue.h"
 #include "support/raised.h"
@@ -49,7 +50,7 @@ void TstRealSound::shippedFilePlaysToItsEnd_data()
 void TstRealSound::shippedFilePlaysToItsEnd()
 {
     QFETCH(QString, file);
-    auto audio = makeQtAudioOutput();
+    auto audio = makeSystemAudioOutput();
     const QString path = QDir(QStringLiteral(NORUMITO_SOUND_DIR)).filePath(file);
     std::unique_ptr<AudioClip> clip;
     try {
@@ -117,7 +118,7 @@ private:
 // time-up sound is heard once, to its end, not started over.
 void TstRealSound::cuePlayedAgainGoesOn()
 {
-    auto audio = makeQtAudioOutput();
+    auto audio = makeSystemAudioOutput();
     std::unique_ptr<AudioClip> clip;
     try {
         clip = audio->open(QDir(QStringLiteral(NORUMITO_SOUND_DIR)).filePath(QStringLiteral("MP0.wav")));
@@ -163,7 +164,7 @@ void TstRealSound::refusedFiles()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    auto audio = makeQtAudioOutput();
+    auto audio = makeSystemAudioOutput();
     QCOMPARE(errorOf([&] { audio->open(path); }), text);
 }
 

@@ -8,6 +8,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 namespace {
 
 const QString fileName = QStringLiteral("Data.txt");
@@ -77,26 +81,60 @@ QString studentLetter(int number)
     return QString(QChar(u'A' + (number - 1)));
 }
 
+#if defined(Q_OS_WIN)
+namespace {
+
+// Windows' own Japanese code page. A Qt without ICU (the Windows build) has no
+// Shift-JIS converter, and the machine's code page may be any other: the
+// conversion goes through code page 932, so Data.txt gets the same bytes on
+// every Windows, whatever language it is set to.
+constexpr UINT japaneseCodePage = 932;
+
+// One character (a surrogate pair counts as one) in code page 932, or empty
+// when the code page cannot hold it.
+QByteArray toCodePage932(QStringView character)
+{
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(japaneseCodePage, WC_NO_BEST_FIT_CHARS,
+                                           reinterpret_cast<const wchar_t *>(character.utf16()),
+                                           static_cast<int>(character.size()), bytes, sizeof bytes, nullptr,
+                                           &usedDefault);
+    if (length <= 0 || usedDefault)
+        return {};
+    return QByteArray(bytes, length);
+}
+
+} // namespace
+#endif
+
 QByteArray toShiftJis(const QString &text)
 {
+    // Character by character: one that Shift-JIS cannot hold is stored as "?".
+    // The encoder would put its own substitute there (the two bytes FC FC),
+    // which no character encodes to.
     QStringEncoder encoder("Shift_JIS");
-    if (!encoder.isValid())
-        return text.toLocal8Bit();
-    // Character by character: one that Shift-JIS cannot hold is stored as "?",
-    // as the original platform stores it. The encoder would put its own
-    // substitute there (the two bytes FC FC), which no character encodes to.
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length
             = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        const QByteArray one = encoder(QStringView(text).mid(i, length));
-        if (encoder.hasError() || one.isEmpty() || one == "\xFC\xFC") {
-            bytes += '?';
-            encoder = QStringEncoder("Shift_JIS"); // a fresh one, with no error held
+        const QStringView character = QStringView(text).mid(i, length);
+        QByteArray one;
+        if (encoder.isValid()) {
+            one = encoder(character);
+            if (encoder.hasError() || one == "\xFC\xFC") {
+                one.clear();
+                encoder = QStringEncoder("Shift_JIS"); // a fresh one, with no error held
+            }
         } else {
-            bytes += one;
+#if defined(Q_OS_WIN)
+            one = toCodePage932(character);
+#else
+            one = character.toLocal8Bit();
+#endif
         }
+        bytes += one.isEmpty() ? QByteArray("?") : one;
         i += length;
     }
     return bytes;
@@ -105,7 +143,20 @@ QByteArray toShiftJis(const QString &text)
 QString fromShiftJis(const QByteArray &bytes)
 {
     QStringDecoder decoder("Shift_JIS");
-    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLocal8Bit(bytes);
+    if (decoder.isValid())
+        return decoder(bytes);
+#if defined(Q_OS_WIN)
+    if (bytes.isEmpty())
+        return {};
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(japaneseCodePage, 0, bytes.constData(), size, nullptr, 0);
+    QString text(length, Qt::Uninitialized);
+    MultiByteToWideChar(japaneseCodePage, 0, bytes.constData(), size, reinterpret_cast<wchar_t *>(text.data()),
+                        length);
+    return text;
+#else
+    return QString::fromLocal8Bit(bytes);
+#endif
 }
 
 bool acceptedByLetterPrompt(const QByteArray &answer)

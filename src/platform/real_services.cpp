@@ -1,11 +1,11 @@
 #include "platform/real_services.h"
 
+#include "platform/audio.h"
+#include "platform/console.h"
 #include "platform/error.h"
 #include "platform/inputguard.h"
-#include "platform/soundcue.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDateTime>
 #include <QDir>
 #include <QFontDatabase>
@@ -14,12 +14,9 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QMessageBox>
-#include <QSoundEffect>
 #include <QSpacerItem>
 #include <QTimer>
-#include <QUrl>
 
 #include <chrono>
 #include <cstdio>
@@ -117,7 +114,7 @@ public:
     {
         // Also on standard error, so that a teacher who starts the program from
         // a terminal, or reads the session log, sees what went wrong.
-        std::fprintf(stderr, "norumito: %s\n", text.toLocal8Bit().constData());
+        std::fprintf(stderr, "norumito: %s\n", consoleBytes(text).constData());
         std::fflush(stderr);
         run(*makeMessageBox(QMessageBox::Critical, text, QApplication::activeWindow()));
     }
@@ -137,37 +134,6 @@ private:
     }
 
     Clock &m_clock;
-};
-
-class QtAudioClip final : public AudioClip
-{
-public:
-    explicit QtAudioClip(const QString &path) { m_effect.setSource(QUrl::fromLocalFile(path)); }
-    void play() override
-    {
-        // A cue still playing goes on from where it is, as a media player does.
-        if (!m_effect.isPlaying())
-            m_effect.play();
-    }
-    bool isPlaying() const override { return m_effect.isPlaying(); }
-
-private:
-    QSoundEffect m_effect;
-};
-
-class QtAudioOutput final : public AudioOutput
-{
-public:
-    std::unique_ptr<AudioClip> open(const QString &path) override
-    {
-        QString failure;
-        if (!checkWavFile(path, &failure))
-            raiseError(failure);
-        if (QMediaDevices::defaultAudioOutput().isNull())
-            raiseError(mediatext::noDevice);
-        return std::make_unique<QtAudioClip>(path);
-    }
-    void beep() override { QApplication::beep(); }
 };
 
 } // namespace
@@ -256,15 +222,10 @@ std::unique_ptr<Dialogs> makeQtDialogs(Clock &clock)
     return std::make_unique<QtDialogs>(clock);
 }
 
-std::unique_ptr<AudioOutput> makeQtAudioOutput()
-{
-    return std::make_unique<QtAudioOutput>();
-}
-
 RealServices::RealServices()
     : m_clock(makePreciseClock()),
       m_dialogs(makeQtDialogs(*m_clock)),
-      m_audio(makeQtAudioOutput())
+      m_audio(makeSystemAudioOutput())
 {
     m_services.clock = m_clock.get();
     m_services.dialogs = m_dialogs.get();

@@ -9,7 +9,7 @@
 class QInputDialog;
 
 // The services of a real run: precise timers on the Qt event loop, Qt's modal
-// dialogs, sound through Qt Multimedia, the current directory and QCoreApplication::exit.
+// dialogs, the system's sound (platform/audio.h), the current directory and QCoreApplication::exit.
 class RealServices
 {
 public:
@@ -29,7 +29,6 @@ std::unique_ptr<Clock> makePreciseClock();
 // Qt's modal boxes, each keeping the rest of a double press off itself by
 // `clock` (exposed for the tests, which drive it with the virtual clock).
 std::unique_ptr<Dialogs> makeQtDialogs(Clock &clock);
-std::unique_ptr<AudioOutput> makeQtAudioOutput();
 
 // The width a box needs for `caption` to be read whole in the title bar a
 // window manager puts on it.

@@ -23,15 +23,3 @@ private:
     Services &m_services;
     std::unique_ptr<AudioClip> m_clip;
 };
-
-// Checks that a file is a RIFF/WAVE file with a format and a data chunk. On
-// failure gives the media failure text for the case.
-bool checkWavFile(const QString &path, QString *failureText);
-
-namespace mediatext {
-inline const QString fileNotFound
-    = QStringLiteral("指定されたファイルが見つかりません。パスとファイル名が正しいか確認してください。");
-inline const QString badFile = QStringLiteral(
-    "指定されたファイルは、指定された MCI デバイスでは再生できません。ファイルが壊れているか、正しくない形式です。");
-inline const QString noDevice = QStringLiteral("このシステムにはサウンド デバイスがありません。");
-} // namespace mediatext

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "platform/console.h"
 #include "platform/display.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
@@ -15,7 +16,7 @@ namespace {
 
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(consoleBytes(text).constData(), stream);
     std::fflush(stream);
 }
 
@@ -34,9 +35,8 @@ void prepareApplication()
 
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    useParentConsole();
+    const QStringList args = programArguments(argc, argv);
     const ProgramOptions options = parseOptions(args);
     switch (options.action) {
     case ProgramOptions::Action::Help:

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/soundcue.h"
+#include "platform/wavfile.h"
 
 #include <QDir>
 #include <QFile>
