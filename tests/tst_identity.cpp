@@ -9,6 +9,12 @@
 
 #include <cerrno>
 #include <csignal>
+
+// What the tests below make of the POSIX file system (named pipes, a file
+// size limit, a failing resize, the bytes a process has read) exists on
+// Linux only; on Windows those rows are skipped, and the Windows file calls
+// meet the same cases in tests/osfile/.
+#if defined(Q_OS_UNIX)
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -44,6 +50,7 @@ extern "C" int ftruncate64(int fd, off64_t length) noexcept
 {
     return resizeUnlessRefused<int (*)(int, off64_t)>("ftruncate64", fd, length);
 }
+#endif
 
 class TstIdentity : public QObject
 {
@@ -69,10 +76,12 @@ private slots:
     void noPromptWithoutMarker();
     void promptAnswerWrittenInShiftJis_data();
     void promptAnswerWrittenInShiftJis();
+    void workingFolderNamedInJapaneseWithSpaces();
 };
 
 namespace {
 
+#if defined(Q_OS_UNIX)
 // Bytes this process has read from files so far.
 qint64 bytesReadByProcess()
 {
@@ -95,6 +104,7 @@ void writeHugeDataFile(TestServices &fx, const QByteArray &head)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(head) != head.size() || !f.resize(gib))
         qFatal("cannot make the huge Data.txt");
 }
+#endif
 
 } // namespace
 
@@ -167,8 +177,13 @@ void TstIdentity::readFailures()
         services.workDir = fx.path(QStringLiteral("no/such/folder"));
     else if (setup == "folder")
         QVERIFY(QDir(fx.path(QString())).mkdir(QStringLiteral("Data.txt")));
-    else if (setup == "pipe")
+    else if (setup == "pipe") {
+#if defined(Q_OS_UNIX)
         QVERIFY(::mkfifo(QFile::encodeName(fx.path(QStringLiteral("Data.txt"))).constData(), 0644) == 0);
+#else
+        QSKIP("Windows has no named pipes in its file system");
+#endif
+    }
     QCOMPARE(errorOf([&] { identityRead(services); }), text);
 }
 
@@ -233,6 +248,10 @@ void TstIdentity::writeFailureKeepsOldContent()
     TestServices fx;
     Services services = fx.services();
     QString raised;
+#if !defined(Q_OS_UNIX)
+    if (failure.startsWith(QLatin1String("limit ")) || failure == "resize" || failure == "pipe")
+        QSKIP("a file size limit, a failing resize and a named pipe are POSIX's");
+#else
     if (failure.startsWith(QLatin1String("limit "))) {
         fx.writeFile(QStringLiteral("Data.txt"), before);
         rlimit old{};
@@ -249,10 +268,6 @@ void TstIdentity::writeFailureKeepsOldContent()
         refusedLength = written.size();
         raised = errorOf([&] { identityWrite(services, written); });
         refusedLength = -1;
-    } else if (failure == "folder") {
-        QVERIFY(QDir(fx.path(QString())).mkpath(QStringLiteral("Data.txt/inner")));
-        raised = errorOf([&] { identityWrite(services, written); });
-        QVERIFY(QDir(fx.path(QStringLiteral("Data.txt/inner"))).exists());
     } else if (failure == "pipe") {
         const QString pipe = fx.path(QStringLiteral("Data.txt"));
         QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
@@ -260,6 +275,12 @@ void TstIdentity::writeFailureKeepsOldContent()
         // Still the pipe: nothing was made in its place.
         QVERIFY(QFileInfo::exists(pipe));
         QVERIFY(!QFileInfo(pipe).isFile());
+    } else
+#endif
+    if (failure == "folder") {
+        QVERIFY(QDir(fx.path(QString())).mkpath(QStringLiteral("Data.txt/inner")));
+        raised = errorOf([&] { identityWrite(services, written); });
+        QVERIFY(QDir(fx.path(QStringLiteral("Data.txt/inner"))).exists());
     } else {
         services.workDir = fx.path(QStringLiteral("gone"));
         raised = errorOf([&] { identityWrite(services, written); });
@@ -289,6 +310,9 @@ void TstIdentity::hugeFileReadInPart()
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, text);
     QFETCH(qint64, mostRead);
+#if !defined(Q_OS_UNIX)
+    QSKIP("the bytes a process has read are counted by Linux's /proc");
+#else
     TestServices fx;
     writeHugeDataFile(fx, head);
     const qint64 before = bytesReadByProcess();
@@ -296,6 +320,7 @@ void TstIdentity::hugeFileReadInPart()
     const qint64 bytesRead = bytesReadByProcess() - before;
     QVERIFY2(bytesRead <= mostRead, qPrintable(QString::number(bytesRead)));
     QCOMPARE(read, text);
+#endif
 }
 
 // Registering over a 1 GiB Data.txt neither reads it whole nor keeps it in
@@ -310,6 +335,9 @@ void TstIdentity::hugeFileWrite_data()
 void TstIdentity::hugeFileWrite()
 {
     QFETCH(bool, fails);
+#if !defined(Q_OS_UNIX)
+    QSKIP("the bytes a process has read are counted by Linux's /proc");
+#else
     TestServices fx;
     writeHugeDataFile(fx, QByteArray("Q\r\n"));
     const QByteArray text("AB");
@@ -344,6 +372,7 @@ void TstIdentity::hugeFileWrite()
         QCOMPARE(error, QString());
         QCOMPARE(f.readAll(), text);
     }
+#endif
 }
 
 void TstIdentity::errorTexts_data()
@@ -483,6 +512,24 @@ void TstIdentity::promptAnswerWrittenInShiftJis()
     QCOMPARE(text, stored);
     QCOMPARE(fromShiftJis(text), shown);
     QCOMPARE(seitoBangou, 0);
+}
+
+// A working folder whose name holds Japanese and spaces, as a login's folder
+// on a Japanese Windows does: Data.txt is read and written there like anywhere.
+void TstIdentity::workingFolderNamedInJapaneseWithSpaces()
+{
+    TestServices fx;
+    Services services = fx.services();
+    services.workDir = fx.path(QStringLiteral("生徒 の フォルダー"));
+    QVERIFY(QDir().mkpath(services.workDir));
+    QFile marker(QDir(services.workDir).filePath(QStringLiteral("Data.txt")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.write("Z");
+    marker.close();
+    QCOMPARE(identityRead(services), QByteArray("Z"));
+    QCOMPARE(errorOf([&] { identityWrite(services, "K"); }), QString());
+    QCOMPARE(fx.readFile(QStringLiteral("生徒 の フォルダー/Data.txt")), QByteArray("K"));
+    QCOMPARE(identityRead(services), QByteArray("K"));
 }
 
 QTEST_GUILESS_MAIN(TstIdentity)

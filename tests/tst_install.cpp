@@ -21,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#if defined(Q_OS_UNIX)
 #include <unistd.h>
+#endif
 
 // The installed copy's side of the program: the command line, the per-user
 // working folder and where the sounds are found.
@@ -75,7 +77,11 @@ void writeAll(const QString &path, const QByteArray &bytes)
 
 bool isRoot()
 {
+#if defined(Q_OS_UNIX)
     return ::geteuid() == 0;
+#else
+    return false;
+#endif
 }
 
 // Starts the built program in `home`, an empty home and working folder, with
@@ -234,10 +240,13 @@ void TstInstall::commandLine_data()
         << QStringList{"-display", ":1", "-style", "fusion", "--help"} << 0 << usage << QString();
     QTest::newRow("Qt's option misspelt") << QStringList{"-platfrom", "offscreen"} << 2 << QString()
                                           << QStringLiteral("norumito: unknown option: -platfrom\n\n") + usage;
+#if !defined(Q_OS_WIN)
+    // Windows always has its desktop to open a window on.
     QTest::newRow("no option, no display")
         << QStringList{} << 1 << QString() << QStringLiteral("norumito: no display found");
     QTest::newRow("--user-folder, no display")
         << QStringList{"--user-folder"} << 1 << QString() << QStringLiteral("norumito: no display found");
+#endif
 }
 
 void TstInstall::commandLine()
@@ -300,6 +309,9 @@ void TstInstall::unreachableDisplay()
     QFETCH(QStringList, args);
     QFETCH(QString, displayVariable);
     QFETCH(QString, platformVariable);
+#if defined(Q_OS_WIN)
+    QSKIP("an X display is Linux's");
+#endif
     if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(missingDisplay.mid(1))))
         QSKIP("the display that should not exist is there");
 
@@ -363,7 +375,15 @@ void TstInstall::userFolderPath()
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", xdgDataHome.replace(QStringLiteral("@"), dir.path()).toLocal8Bit());
+#if defined(Q_OS_WIN)
+    // On Windows each login's folder is in its local application data,
+    // whatever HOME and XDG_DATA_HOME say.
+    Q_UNUSED(expected);
+    QCOMPARE(::userFolderPath(),
+             QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA")) + QStringLiteral("/norumito"));
+#else
     QCOMPARE(::userFolderPath(), dir.filePath(expected));
+#endif
 }
 
 void TstInstall::preparingTheFolder_data()
@@ -399,6 +419,10 @@ void TstInstall::preparingTheFolder()
     QFETCH(bool, needsNonRoot);
     if (needsNonRoot && isRoot())
         QSKIP("root may write into any folder");
+#if defined(Q_OS_WIN)
+    if (needsNonRoot)
+        QSKIP("on Windows a folder's read-only mark does not keep files out of it");
+#endif
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -429,6 +453,9 @@ void TstInstall::preparingTheFolder()
 // windows come up as with a missing Data.txt, and 自習 reports the file.
 void TstInstall::folderThatCannotBeMadeGivesBoxAndProgramRuns()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("the login's folder on Windows is the system's own local application data, which a test cannot move");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     writeAll(dir.filePath(QStringLiteral("file")), "not a folder");
@@ -463,6 +490,10 @@ void TstInstall::folderThatCannotBeMadeGivesBoxAndProgramRuns()
 // leads straight to the self-study window, on the next start.
 void TstInstall::registrationStaysInTheLoginsFolder()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("the login's folder on Windows is the system's own local application data, which a test cannot "
+          "move; the installer check registers there");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     qunsetenv("XDG_DATA_HOME");

@@ -14,7 +14,9 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#if defined(Q_OS_UNIX)
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -155,6 +157,9 @@ void TstNavigation::missingFileLeavesDrillRunning()
 // reading it would wait for a writer that never comes.
 void TstNavigation::namedPipeRefusedAtOnce()
 {
+#if !defined(Q_OS_UNIX)
+    QSKIP("Windows has no named pipes in its file system");
+#else
     Program p(std::nullopt);
     const QString pipe = p.fx.path(QStringLiteral("Data.txt"));
     QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
@@ -163,6 +168,7 @@ void TstNavigation::namedPipeRefusedAtOnce()
     QCOMPARE(p.fx.dialogs.errors(), QStringList{QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました.")});
     QVERIFY(QFileInfo::exists(pipe));
     QVERIFY(!QFileInfo(pipe).isFile());
+#endif
 }
 
 void TstNavigation::selfStudyDuringDrillPrompt_data()
