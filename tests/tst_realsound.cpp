@@ -1,5 +1,7 @@
-// The shipped sound files through the real Qt Multimedia path. test.sh starts
-// a sound server with a null output for this; without one the test is skipped.
+// The shipped sound files through the system's real sound output: Qt
+// Multimedia on Linux, the Media Control Interface on Windows (run under Wine,
+// which plays to the same sound server). test.sh starts a sound server with a
+// null output for this; without one the test is skipped.
 #include "platform/error.h"
 #include "platform/audio.h"
 #include "platform/real_services.h"
@@ -8,13 +10,16 @@
 #include "support/texts.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDir>
 #include <QProcess>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#if !defined(Q_OS_WIN)
+#include <QAudioDevice>
+#include <QMediaDevices>
+#endif
 
 class TstRealSound : public QObject
 {
@@ -36,7 +41,9 @@ void TstRealSound::initTestCase()
             QFAIL("NORUMITO_REQUIRE_SOUND is set but no sound server was started");
         QSKIP("no sound server for this run (./test.sh starts one)");
     }
+#if !defined(Q_OS_WIN)
     QVERIFY2(!QMediaDevices::defaultAudioOutput().isNull(), "the sound server offers no output device");
+#endif
 }
 
 void TstRealSound::shippedFilePlaysToItsEnd_data()

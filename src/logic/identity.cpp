@@ -96,10 +96,9 @@ QByteArray toCodePage932(QStringView character)
 {
     char bytes[8];
     BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(japaneseCodePage, WC_NO_BEST_FIT_CHARS,
-                                           reinterpret_cast<const wchar_t *>(character.utf16()),
-                                           static_cast<int>(character.size()), bytes, sizeof bytes, nullptr,
-                                           &usedDefault);
+    const int length = WideCharToMultiByte(
+        japaneseCodePage, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t *>(character.utf16()),
+        static_cast<int>(character.size()), bytes, sizeof bytes, nullptr, &usedDefault);
     if (length <= 0 || usedDefault)
         return {};
     return QByteArray(bytes, length);
@@ -151,8 +150,7 @@ QString fromShiftJis(const QByteArray &bytes)
     const int size = static_cast<int>(bytes.size());
     const int length = MultiByteToWideChar(japaneseCodePage, 0, bytes.constData(), size, nullptr, 0);
     QString text(length, Qt::Uninitialized);
-    MultiByteToWideChar(japaneseCodePage, 0, bytes.constData(), size, reinterpret_cast<wchar_t *>(text.data()),
-                        length);
+    MultiByteToWideChar(japaneseCodePage, 0, bytes.constData(), size, reinterpret_cast<wchar_t *>(text.data()), length);
     return text;
 #else
     return QString::fromLocal8Bit(bytes);

@@ -73,7 +73,7 @@ public:
         std::array<wchar_t, 32> mode{};
         const std::wstring command = QStringLiteral("status %1 mode").arg(m_alias).toStdWString();
         return mciSendStringW(command.c_str(), mode.data(), static_cast<UINT>(mode.size()), nullptr) == 0
-               && QString::fromWCharArray(mode.data()) == QLatin1String("playing");
+            && QString::fromWCharArray(mode.data()) == QLatin1String("playing");
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "checktable.h"
 #include "checkwindow.h"
 #include "daysheet.h"
+#include "platform/console.h"
 #include "platform/display.h"
 
 #include <QApplication>
@@ -239,9 +240,8 @@ int sheetForms(int &argc, char **argv, const QtArguments &qt, bool window, const
 
 int main(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    useParentConsole();
+    QStringList args = programArguments(argc, argv);
     const QtArguments qt = splitQtArguments(args);
 
     // --help has a text of its own, so it is an ordinary option here rather
