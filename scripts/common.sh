@@ -19,10 +19,12 @@ NORUMITO_PACKAGE_PACKAGES=(dpkg-dev file)
 # program on a virtual display with a session bus of its own
 # (dbus-run-session), and builds and checks the package. The identity file's
 # Windows module is cross-built with MinGW-w64 and tested under Wine, its
-# table of cases on doctest (one header, no Qt needed).
+# table of cases on doctest (one header, no Qt needed). The Windows
+# installer's check compares window shots of the controls it clicks
+# (imagemagick).
 NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev
                         desktop-file-utils appstream groff-base xvfb xauth xdotool lintian
-                        dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev
+                        dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev imagemagick
                         "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
 # Qt for Windows, built once per machine from Debian's qtbase source by

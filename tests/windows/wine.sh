@@ -26,13 +26,24 @@ export WINEPATH="$(winpath "$qt/bin");$(winpath "$gcc_dir");$(winpath /usr/x86_6
 
 fonts=$build/wine-fonts
 if [ ! -d "$fonts" ]; then
-    mkdir -p "$fonts.tmp"
+    # Made aside and moved into place, as tests start side by side.
+    made=$(mktemp -d "$fonts.XXXXXX")
     for f in /usr/share/fonts/opentype/ipafont-gothic/*.tt[fc] /usr/share/fonts/truetype/liberation/*.ttf; do
-        [ -e "$f" ] && ln -sf "$f" "$fonts.tmp/"
+        if [ -e "$f" ]; then ln -s "$f" "$made/"; fi
     done
-    mv -T "$fonts.tmp" "$fonts" 2>/dev/null || rm -rf "$fonts.tmp"
+    mv -T "$made" "$fonts" 2>/dev/null || rm -rf "$made"
 fi
 export QT_QPA_FONTDIR=$(winpath "$fonts")
+# Qt Test and Qt's messages on Windows go to the debugger's output unless
+# told to print: ctest reads what is printed.
+export QT_FORCE_STDERR_LOGGING=1
+
+# Wine keeps the Unix side's QT_... variables from Windows programs (they are
+# meant for Linux's own Qt programs) and hands over WINEQT_... as QT_...:
+# the test's QT_QPA_PLATFORM, QT_SCALE_FACTOR and the above go that way.
+for name in $(compgen -e | grep '^QT_'); do
+    export "WINE$name=${!name}"
+done
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 if [ ! -d "$WINEPREFIX" ]; then
