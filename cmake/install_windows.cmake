@@ -4,7 +4,7 @@
 #   bin\norumito.exe, bin\norumito-check.exe    the two programs
 #   bin\*.dll                                   Qt's libraries and MinGW's run-time
 #   bin\qt.conf                                 where Qt finds its plugins and translations
-#   plugins\platforms, styles, printsupport     Qt's plugins the programs load
+#   plugins\platforms, styles                   Qt's plugins the programs load
 #   translations\qtbase_ja.qm                   Qt's own texts in Japanese
 #   share\norumito\MP0.wav, MP1.wav, MP2.wav    the sounds
 #
@@ -28,14 +28,13 @@ install(TARGETS norumito norumito-check RUNTIME DESTINATION bin)
 install(FILES ${NORUMITO_WAVS} DESTINATION share/norumito)
 
 # Qt's libraries, and the plugins that the programs load at run time: the
-# Windows platform, its native style, and printing for the teacher's sheet.
+# Windows platform and its native style. (Printing on Windows is inside
+# Qt6PrintSupport itself.)
 set(NORUMITO_QT_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 foreach(library ${NORUMITO_QT_LIBRARIES})
   install(FILES $<TARGET_FILE:${library}> DESTINATION bin)
 endforeach()
-foreach(pair "Qt6::QWindowsIntegrationPlugin;platforms"
-             "Qt6::QWindowsVistaStylePlugin;styles"
-             "Qt6::QWindowsPrinterSupportPlugin;printsupport")
+foreach(pair "Qt6::QWindowsIntegrationPlugin;platforms" "Qt6::QWindowsVistaStylePlugin;styles")
   list(GET pair 0 plugin)
   list(GET pair 1 kind)
   install(FILES $<TARGET_FILE:${plugin}> DESTINATION plugins/${kind})
@@ -67,11 +66,20 @@ if(NOT NORUMITO_QT_JAPANESE)
                       "(Debian: apt-get install qt6-translations-l10n)")
 endif()
 install(FILES ${NORUMITO_QT_JAPANESE} DESTINATION translations)
+get_filename_component(NORUMITO_QT_JAPANESE_DIR ${NORUMITO_QT_JAPANESE} DIRECTORY)
 
 # Qt looks for its plugins and translations from the folder of the programs.
 set(NORUMITO_QT_CONF ${CMAKE_BINARY_DIR}/windows/qt.conf)
 file(WRITE ${NORUMITO_QT_CONF} "[Paths]\nPrefix = ..\nPlugins = plugins\nTranslations = translations\n")
 install(FILES ${NORUMITO_QT_CONF} DESTINATION bin)
+
+# The same for the programs and tests in the build tree of a cross-build, run
+# under Wine (where Z: is the Linux root): Qt's plugins from Qt for Windows,
+# its Japanese texts from the build machine.
+if(CMAKE_CROSSCOMPILING)
+  file(WRITE ${CMAKE_BINARY_DIR}/qt.conf
+    "[Paths]\nPrefix = Z:${QT6_INSTALL_PREFIX}\nTranslations = Z:${NORUMITO_QT_JAPANESE_DIR}\n")
+endif()
 
 # The installer: norumito-1.0-win64.exe, a 64-bit Unicode NSIS installer
 # (cmake/windows/NSIS.template.in), with the two Start-menu entries named as

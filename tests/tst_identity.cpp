@@ -311,6 +311,9 @@ void TstIdentity::hugeFileReadInPart()
     QFETCH(QByteArray, text);
     QFETCH(qint64, mostRead);
 #if !defined(Q_OS_UNIX)
+    Q_UNUSED(head);
+    Q_UNUSED(text);
+    Q_UNUSED(mostRead);
     QSKIP("the bytes a process has read are counted by Linux's /proc");
 #else
     TestServices fx;
@@ -336,6 +339,7 @@ void TstIdentity::hugeFileWrite()
 {
     QFETCH(bool, fails);
 #if !defined(Q_OS_UNIX)
+    Q_UNUSED(fails);
     QSKIP("the bytes a process has read are counted by Linux's /proc");
 #else
     TestServices fx;
@@ -396,7 +400,14 @@ void TstIdentity::errorTexts()
     QFETCH(int, err);
     QFETCH(bool, folderExists);
     QFETCH(QString, text);
+#if defined(Q_OS_WIN)
+    Q_UNUSED(err);
+    Q_UNUSED(folderExists);
+    Q_UNUSED(text);
+    QSKIP("the mapping of POSIX error numbers; Windows reports its own (tests/osfile/)");
+#else
     QCOMPARE(ioErrorText(systemErrorCode(err, folderExists)), text);
+#endif
 }
 
 void TstIdentity::letters()

@@ -264,8 +264,13 @@ void TstInstall::commandLine()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), status);
 
-    const QString gotOut = QString::fromUtf8(program.readAllStandardOutput());
-    const QString gotErr = QString::fromUtf8(program.readAllStandardError());
+    QString gotOut = QString::fromUtf8(program.readAllStandardOutput());
+    QString gotErr = QString::fromUtf8(program.readAllStandardError());
+#if defined(Q_OS_WIN)
+    // Windows programs end their printed lines with CR LF.
+    gotOut.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    gotErr.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
     // The whole first lines as given; the usage text goes on after them.
     if (out.isEmpty())
         QCOMPARE(gotOut, QString());
@@ -444,7 +449,7 @@ void TstInstall::preparingTheFolder()
         QVERIFY(QFileInfo(path).isDir());
     } else {
         QVERIFY(!problem.isEmpty());
-        QVERIFY2(problem.contains(path), qPrintable(problem));
+        QVERIFY2(problem.contains(QDir::toNativeSeparators(path)), qPrintable(problem));
     }
     QCOMPARE(readAll(data), dataAfter);
 }
@@ -469,7 +474,8 @@ void TstInstall::folderThatCannotBeMadeGivesBoxAndProgramRuns()
     QCOMPARE(fx.dialogs.boxes.size(), std::size_t(1));
     QCOMPARE(fx.dialogs.boxes.front().kind, Box::Error);
     QCOMPARE(fx.dialogs.boxes.front().caption, QStringLiteral("ノルミト変換"));
-    QVERIFY2(fx.dialogs.boxes.front().text.contains(folder), qPrintable(fx.dialogs.boxes.front().text));
+    QVERIFY2(fx.dialogs.boxes.front().text.contains(QDir::toNativeSeparators(folder)),
+             qPrintable(fx.dialogs.boxes.front().text));
 
     Application app(fx.services());
     app.start();

@@ -7,6 +7,7 @@
 #include "support/raised.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QtTest>
@@ -30,6 +31,8 @@ private slots:
     void checkedArithmetic();
     void int8Range_data();
     void int8Range();
+    void listTextWiderThanItsRowIsNarrowedNotCut_data();
+    void listTextWiderThanItsRowIsNarrowedNotCut();
 };
 
 void TstPlatform::errorBox_data()
@@ -342,6 +345,49 @@ void TstPlatform::int8Range()
     Int8 v;
     QCOMPARE(errorOf([&] { v = value; }), fits ? QString() : errtext::range);
     QCOMPARE(v.value(), fits ? value : 0);
+}
+
+// A multiplier list drawn in a font wider than the one it is measured for
+// (Windows' simulated bold, a machine without the layout's fonts): every item
+// is still read whole, its last digit inside the list rather than cut at its
+// edge. Rows that fit are drawn as they are.
+void TstPlatform::listTextWiderThanItsRowIsNarrowedNotCut_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("the list's own size") << 23;
+    QTest::newRow("a third wider") << 31;
+    QTest::newRow("half as wide again") << 35;
+}
+
+void TstPlatform::listTextWiderThanItsRowIsNarrowedNotCut()
+{
+    QFETCH(int, pixels);
+    installFontSubstitutions();
+    ListBox list(QStringList{QStringLiteral("1"), QStringLiteral("1000000")}, nullptr);
+    list.setFont(makeFont(fontname::msPGothic, pixels, true));
+    place(&list, 0, 0, 105, 145);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QImage shot = list.viewport()->grab().toImage();
+    const QRect row = list.visualItemRect(list.item(1));
+    // The columns of the row that hold ink (any dark pixel).
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = row.top(); y <= row.bottom() && y < shot.height(); ++y) {
+            if (qGray(shot.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    QVERIFY2(first >= 0, "the row shows no text");
+    // Inside the list with a blank column to spare, and across most of it:
+    // seven digits, none of them cut off or dropped.
+    QVERIFY2(last < shot.width() - 1, qPrintable(QStringLiteral("ink up to %1 of %2").arg(last).arg(shot.width())));
+    QVERIFY2(last - first > shot.width() / 2, qPrintable(QStringLiteral("ink from %1 to %2").arg(first).arg(last)));
 }
 
 QTEST_MAIN(TstPlatform)

@@ -125,6 +125,9 @@ private:
 // time-up sound is heard once, to its end, not started over.
 void TstRealSound::cuePlayedAgainGoesOn()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("the sound server's events are read with pactl, a Linux program the Windows build cannot start");
+#endif
     auto audio = makeSystemAudioOutput();
     std::unique_ptr<AudioClip> clip;
     try {

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -271,7 +272,38 @@ public:
     {
         QStyleOptionViewItem shifted = option;
         shifted.rect.adjust(-2, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, shifted, index);
+        QStyleOptionViewItem item = shifted;
+        initStyleOption(&item, index);
+        const QWidget *widget = item.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        // Where the style starts the text, and the columns from there to the
+        // list's edge, less one that stays blank. The ink may reach past the
+        // advance (a bold face the system makes draws each stroke wider).
+        const int start = textRect.left() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room = option.rect.right() - start;
+        const int needed = std::max(item.fontMetrics.horizontalAdvance(item.text),
+                                    item.fontMetrics.tightBoundingRect(item.text).right() + 1);
+        if (needed <= room || room <= 0) {
+            QStyledItemDelegate::paint(painter, shifted, index);
+            return;
+        }
+        // A font wider than the one the list is measured for (Windows draws a
+        // bold face it does not have one pixel wider a character): the text
+        // is drawn narrowed to the room there is, so that "1000000" is read
+        // whole rather than cut at the edge.
+        const QString text = item.text;
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QPalette::ColorGroup group = (item.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(
+            group, (item.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->translate(start, 0);
+        painter->scale(qreal(room) / needed, 1);
+        painter->drawText(QRect(0, textRect.top(), needed, textRect.height()), int(item.displayAlignment), text);
+        painter->restore();
     }
 };
 
