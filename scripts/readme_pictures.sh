@@ -93,3 +93,29 @@ click "$jishu" 408 332  # 次
 sleep 2
 click "$jishu" 212 276  # 100 in the right list
 shot "$jishu" self-study
+
+# The same drill as a Windows program, under Wine, when the Windows build is
+# there (./package.sh windows or ./test.sh --windows made it): installed into
+# a temporary folder and run in a fresh Wine folder.
+windows_build=${NORUMITO_WINDOWS_BUILD:-build-windows}
+if [ -f "$windows_build/norumito.exe" ]; then
+    kill "$PROGRAM" 2>/dev/null || true
+    wait "$PROGRAM" 2>/dev/null || true
+    stage=$(mktemp -d)
+    export WINEPREFIX
+    WINEPREFIX=$(mktemp -d)
+    cmake --install "$windows_build" --prefix "$stage" >/dev/null
+    bash tests/windows/wineprefix.sh "$WINEPREFIX"
+    (cd "$work" && WINEDEBUG=-all exec /usr/lib/wine/wine64 "$stage/bin/norumito.exe") &
+    PROGRAM=$!
+    main=$(window "$TITLE")
+    click "$main" 264 332  # リセット
+    for i in 1 2 3 4 5 6; do
+        click "$main" 368 332  # 次
+    done
+    shot "$main" windows-drill
+    /usr/lib/wine/wineserver -k || true
+    rm -rf "$stage" "$WINEPREFIX"
+else
+    echo "No Windows build in $windows_build: assets/windows-drill.png left as it is"
+fi
