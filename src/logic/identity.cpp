@@ -122,7 +122,8 @@ QByteArray toShiftJis(const QString &text)
         QByteArray one;
         if (encoder.isValid()) {
             one = encoder(character);
-            if (encoder.hasError() || one == "\xFC\xFC") {
+            // Nothing out (a lone surrogate held back) counts as a failure too.
+            if (encoder.hasError() || one.isEmpty() || one == "\xFC\xFC") {
                 one.clear();
                 encoder = QStringEncoder("Shift_JIS"); // a fresh one, with no error held
             }
