@@ -69,11 +69,17 @@ if [ -z "$src_dir" ] || [ ! -f "$src_dir/.norumito-unpacked" ]; then
         fail "the source package needs a deb-src entry; run this once as root."
     list=/etc/apt/sources.list.d/norumito-source.sources
     if [ "$(id -u)" -eq 0 ] && [ ! -f "$list" ]; then
-        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-            sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list"
-        elif [ -f /etc/apt/sources.list ]; then
-            grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${list%.sources}.list"
+        # The binary packages' own entries, in either format, as source entries.
+        binary=$(grep -l -E '^Types:.*(^|[[:space:]])deb([[:space:]]|$)' /etc/apt/sources.list.d/*.sources \
+            2>/dev/null | grep -v norumito-source | head -n 1 || true)
+        lists=$(grep -l -E '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            grep -v norumito-source || true)
+        if [ -n "$binary" ]; then
+            sed 's/^Types:.*/Types: deb-src/' "$binary" >"$list"
+        elif [ -n "$lists" ]; then
             list=${list%.sources}.list
+            # shellcheck disable=SC2086
+            grep -h -E '^deb ' $lists | sed 's/^deb /deb-src /' >"$list"
         else
             fail "no Debian package source found in /etc/apt to add the source entry to."
         fi
