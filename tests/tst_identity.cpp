@@ -493,8 +493,8 @@ void TstIdentity::noPromptWithoutMarker()
     QCOMPARE(seitoBangou, 11);
 }
 
-// What the pupil types is stored as the original platform stores it:
-// Shift-JIS, with "?" for each character that Shift-JIS cannot hold.
+// What the pupil types is stored in the identity file as Shift-JIS bytes,
+// with "?" for each character that Shift-JIS cannot hold.
 void TstIdentity::promptAnswerWrittenInShiftJis_data()
 {
     QTest::addColumn<QString>("typed");

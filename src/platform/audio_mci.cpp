@@ -92,9 +92,7 @@ class MciAudioOutput final : public AudioOutput
 public:
     std::unique_ptr<AudioClip> open(const QString &path) override
     {
-        QString failure;
-        if (!checkWavFile(path, &failure))
-            raiseError(failure);
+        requireWavFile(path);
         if (waveOutGetNumDevs() == 0)
             raiseError(mediatext::noDevice);
         return std::make_unique<MciAudioClip>(path);

@@ -32,9 +32,7 @@ class QtAudioOutput final : public AudioOutput
 public:
     std::unique_ptr<AudioClip> open(const QString &path) override
     {
-        QString failure;
-        if (!checkWavFile(path, &failure))
-            raiseError(failure);
+        requireWavFile(path);
         if (QMediaDevices::defaultAudioOutput().isNull())
             raiseError(mediatext::noDevice);
         return std::make_unique<QtAudioClip>(path);

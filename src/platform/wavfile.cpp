@@ -1,5 +1,7 @@
 #include "platform/wavfile.h"
 
+#include "platform/error.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -47,4 +49,11 @@ bool checkWavFile(const QString &path, QString *failureText)
             return fail(mediatext::badFile);
         }
     }
+}
+
+void requireWavFile(const QString &path)
+{
+    QString failure;
+    if (!checkWavFile(path, &failure))
+        raiseError(failure);
 }

@@ -9,6 +9,10 @@
 // failure gives the media failure text for the case.
 bool checkWavFile(const QString &path, QString *failureText);
 
+// The same check as a sound output makes it before opening a file: raises the
+// media failure text when the file will not play.
+void requireWavFile(const QString &path);
+
 namespace mediatext {
 inline const QString fileNotFound
     = QStringLiteral("指定されたファイルが見つかりません。パスとファイル名が正しいか確認してください。");
