@@ -115,7 +115,6 @@ if [ ! -f "$build/build.ninja" ]; then
         # Debian's source has no wintab.h; no ICU for Windows here (Shift-JIS
         # goes through Windows' own code page 932); no TLS.
         -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF
-        -DFEATURE_sql=OFF
         # Qt's bundled copies of the third-party libraries, not the host's.
         -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
         -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
