@@ -4,6 +4,8 @@
 #
 #   ./package.sh [FOLDER]           the Debian package norumito_<version>_<arch>.deb,
 #                                   installed with: sudo apt-get install ./norumito_*.deb
+#                                   on machines of the release it was built on (named
+#                                   on standard error)
 #   ./package.sh windows [FOLDER]   the Windows installer norumito-<version>-win64.exe,
 #                                   cross-built here; Qt for Windows is built first
 #                                   when this machine has none (30 to 40 minutes, once)
@@ -39,4 +41,8 @@ rm -f "$build"/norumito_*.deb
 mkdir -p "$out"
 deb=$(cd "$build" && ls norumito_*.deb)
 cp "$build/$deb" "$out/$deb"
+# The package names the libraries of the release it was built on: say which,
+# so that it goes to classroom machines of that release.
+release=$(. /etc/os-release && echo "${PRETTY_NAME:-$ID $VERSION_ID}")
+echo "Built for $release: install it on classroom machines of the same release." >&2
 echo "$out/$deb"

@@ -34,6 +34,8 @@ else
     exit
 fi
 deb=$work/out/norumito_${version}_${arch}.deb
+release=$(. /etc/os-release && echo "$PRETTY_NAME")
+check "./package.sh names the release it built for ($release)" grep -qF "Built for $release: install it on classroom machines of the same release." "$work/package.log"
 check "the package is norumito_${version}_${arch}.deb" [ -f "$deb" ]
 [ -f "$deb" ] || { finish; exit; }
 
