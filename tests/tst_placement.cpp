@@ -3,6 +3,7 @@
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
 #include "windows/U_Toroku.h"
+#include "platform/boxplace.h"
 #include "platform/real_services.h"
 #include "support/program.h"
 #include "support/pupil.h"
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -38,6 +40,10 @@ private slots:
     void boxesFitTheirCaption_data();
     void boxesFitTheirCaption();
     void wideBoxKeepsItsSize();
+    void boxPlaceKeepsLineInSight_data();
+    void boxPlaceKeepsLineInSight();
+    void selfStudyBoxesLeaveAnswerInSight_data();
+    void selfStudyBoxesLeaveAnswerInSight();
 };
 
 void TstPlacement::initTestCase()
@@ -155,6 +161,96 @@ void TstPlacement::wideBoxKeepsItsSize()
     const auto buttons = box->findChild<QDialogButtonBox *>()->buttons();
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->geometry(), plain.findChild<QDialogButtonBox *>()->buttons().first()->geometry());
+}
+
+void TstPlacement::boxPlaceKeepsLineInSight_data()
+{
+    QTest::addColumn<QRect>("window"); // frame, on a 1280x800 screen
+    QTest::addColumn<int>("keepBottom");
+    QTest::addColumn<QPoint>("expected");
+    // A box of 300x120. Centred on the window, 8 below the kept line.
+    QTest::newRow("room below") << QRect(324, 200, 632, 400) << 380 << QPoint(490, 389);
+    // The box just fits: its foot on the screen's last line.
+    QTest::newRow("room below, just") << QRect(324, 200, 632, 400) << 671 << QPoint(490, 680);
+    QTest::newRow("no room below: right of the window") << QRect(100, 500, 632, 300) << 680 << QPoint(740, 500);
+    QTest::newRow("no room below or right: left") << QRect(640, 500, 632, 300) << 680 << QPoint(332, 500);
+    QTest::newRow("beside, kept on the screen") << QRect(100, 700, 632, 300) << 720 << QPoint(740, 680);
+    // Nowhere free: at the screen's foot, on the screen.
+    QTest::newRow("window fills the screen") << QRect(0, 0, 1280, 800) << 700 << QPoint(490, 680);
+    QTest::newRow("window off the screen's left edge") << QRect(-400, 0, 632, 800) << 750 << QPoint(240, 0);
+}
+
+// The box never covers the window above the kept line when the screen has room
+// anywhere for it, and never leaves the screen.
+void TstPlacement::boxPlaceKeepsLineInSight()
+{
+    QFETCH(QRect, window);
+    QFETCH(int, keepBottom);
+    QFETCH(QPoint, expected);
+    const QRect screen(0, 0, 1280, 800);
+    const QSize box(300, 120);
+    const QPoint place = boxPlace(box, window, keepBottom, screen);
+    QCOMPARE(place, expected);
+    QVERIFY(screen.contains(QRect(place, box)));
+}
+
+void TstPlacement::selfStudyBoxesLeaveAnswerInSight_data()
+{
+    QTest::addColumn<bool>("timeUp");
+    QTest::newRow("memorise box after a wrong answer") << false;
+    QTest::newRow("memorise box after a time-up") << true;
+}
+
+// The memorise box asks the pupil to learn the answer the window shows: with
+// the program's real boxes it opens below the answer, leaving the prompt and
+// the answer in sight, and inside the screen.
+void TstPlacement::selfStudyBoxesLeaveAnswerInSight()
+{
+    QFETCH(bool, timeUp);
+    std::unique_ptr<Dialogs> boxes;
+    StartedProgram p("C", [&boxes](TestServices &fx) {
+        boxes = makeQtDialogs(fx.clock);
+        fx.services().dialogs = boxes.get();
+    });
+    TF_Jishu &w = p.jishu();
+    w.showForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    pupil::reset(w);
+    pupil::next(w);
+
+    QRect boxFrame;
+    QString boxText;
+    // Looks at the box once it is open, then closes it.
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        watcher.stop();
+        if (QTest::qWaitForWindowExposed(box)) {
+            boxFrame = box->frameGeometry();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                boxText = label->text();
+        }
+        p.fx.clock.advance(QApplication::doubleClickInterval());
+        box->close();
+    });
+    watcher.start(0);
+    if (timeUp)
+        p.fx.clock.advance(7000);
+    else
+        pupil::answer(w, false);
+
+    QCOMPARE(boxText, QStringLiteral("10秒間覚えてください"));
+    QVERIFY(!w.ST3->text().isEmpty());
+    const QRect answer(w.ST3->mapToGlobal(QPoint(0, 0)), w.ST3->size());
+    const QRect prompt(w.ST1->mapToGlobal(QPoint(0, 0)), w.ST1->size());
+    QVERIFY2(boxFrame.top() > answer.bottom(),
+             qPrintable(QStringLiteral("the box's frame starts at %1, the answer ends at %2")
+                            .arg(boxFrame.top())
+                            .arg(answer.bottom())));
+    QVERIFY(!boxFrame.intersects(prompt));
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(boxFrame));
 }
 
 QTEST_MAIN(TstPlacement)

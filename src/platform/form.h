@@ -38,6 +38,10 @@ public:
     // A close request, as the title-bar close box or Alt+F4 sends it.
     void closeForm() { close(); }
 
+    // The control that the boxes opened over this window must leave in sight,
+    // with everything above it (none: boxes open centred on the window).
+    QWidget *keptInSightOfBoxes() const { return m_keptInSight; }
+
 protected:
     // The show handler runs before the window is on screen; an error in it is
     // shown in the error box and the window is still shown.
@@ -45,6 +49,10 @@ protected:
     virtual void onHidden() {}
     // What a close request does; by default the window is hidden.
     virtual void onCloseRequest() { hideForm(); }
+
+    // Boxes opened over this window open below `control` (or beside the
+    // window when the screen has no room below), never over it.
+    void keepInSightOfBoxes(QWidget *control) { m_keptInSight = control; }
 
     // Tab order of the controls that are tab stops, first to last.
     void setTabStops(std::initializer_list<QWidget *> order);
@@ -64,6 +72,7 @@ private:
     bool secondOfSlowDoubleClick(QPoint global);
     Services &m_services;
     QWidget *m_firstTabStop = nullptr;
+    QWidget *m_keptInSight = nullptr;
     bool m_placed = false;
     // The first placement waits for the window's frame to centre it again.
     bool m_centringFrame = false;

@@ -1,8 +1,10 @@
 #include "platform/real_services.h"
 
 #include "platform/audio.h"
+#include "platform/boxplace.h"
 #include "platform/console.h"
 #include "platform/error.h"
+#include "platform/form.h"
 #include "platform/inputguard.h"
 
 #include <QApplication>
@@ -126,9 +128,12 @@ public:
 
 private:
     // Every box opens right under the key or the click that asked for it: a
-    // double press must not close it before the pupil has seen it.
+    // double press must not close it before the pupil has seen it. Over a
+    // window that keeps a control in sight, it opens below that control.
     int run(QDialog &box)
     {
+        if (const auto *form = dynamic_cast<const Form *>(box.parentWidget()); form && form->keptInSightOfBoxes())
+            new BoxBelow(&box, form->keptInSightOfBoxes());
         const JustShownGuard guard(m_clock, &box);
         return box.exec();
     }

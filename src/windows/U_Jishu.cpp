@@ -205,6 +205,9 @@ void TF_Jishu::build()
     BtnClose = makeButton(QStringLiteral("BtnClose"), QStringLiteral("終了"), 544);
 
     setTabStops({RG1, BtnNext, LB1, LB2, BtnHantei, BtnReset, BtnClose});
+    // The memorise box asks the pupil to learn the answer on show: the boxes
+    // of this window leave the prompt and the answer in sight.
+    keepInSightOfBoxes(ST3);
 
     connect(LB1, &ListBox::picked, this, guarded(this, &TF_Jishu::LB1Click));
     connect(LB2, &ListBox::picked, this, guarded(this, &TF_Jishu::LB2Click));
