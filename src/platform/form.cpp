@@ -14,7 +14,9 @@
 
 Form::Form(Services &services, const QString &caption, int clientWidth, int clientHeight, TitleButtons buttons)
     : QWidget(nullptr),
-      m_services(services)
+      m_services(services),
+      m_shown(*services.clock),
+      m_openingPress(*services.clock)
 {
     installFontSubstitutions();
     Qt::WindowFlags flags
@@ -40,12 +42,13 @@ void Form::showForm()
     show();
     raise();
     activateWindow();
-    m_shownAt = m_services.clock->msecsSinceMidnight();
+    m_shown.markNow();
     // A click shows a window on its release, moments after its press: a press
     // that recent is the click that brought this window up under the pointer.
     const PointerPress &last = m_services.lastPress;
-    const bool byClick = last.at >= 0 && msecsSince(*m_services.clock, last.at) < QApplication::doubleClickInterval();
-    m_openingPress = byClick ? last : PointerPress{};
+    const Moment lastPressed(*m_services.clock, last.at);
+    m_openingPress = lastPressed.withinDoubleClicks() ? lastPressed : Moment(*m_services.clock);
+    m_openingPressPos = last.pos;
 }
 
 void Form::hideForm()
@@ -149,14 +152,9 @@ void Form::watchMouse()
     }
 }
 
-bool Form::withinDoubleClickOfShowing()
-{
-    return m_shownAt >= 0 && msecsSince(*m_services.clock, m_shownAt) < QApplication::doubleClickInterval();
-}
-
 bool Form::nearOpeningPress(QPoint global) const
 {
-    return (global - m_openingPress.pos).manhattanLength() <= QApplication::startDragDistance();
+    return (global - m_openingPressPos).manhattanLength() <= QApplication::startDragDistance();
 }
 
 // A child's double click is often slower than the system's interval, and the
@@ -168,10 +166,10 @@ bool Form::nearOpeningPress(QPoint global) const
 // as the double-click interval of the showing is over.
 bool Form::secondOfSlowDoubleClick(QPoint global)
 {
-    if (m_openingPress.at < 0)
+    if (!m_openingPress.isMarked())
         return false;
-    if (msecsSince(*m_services.clock, m_openingPress.at) >= 2 * QApplication::doubleClickInterval()) {
-        m_openingPress = {};
+    if (!m_openingPress.withinDoubleClicks(2)) {
+        m_openingPress.clear();
         return false;
     }
     return nearOpeningPress(global);
@@ -185,12 +183,12 @@ bool Form::eventFilter(QObject *watched, QEvent *e)
         const auto *mouse = static_cast<QMouseEvent *>(e);
         const Qt::MouseButton button = mouse->button();
         const QPoint global = mouse->globalPosition().toPoint();
-        if (!isPrimaryButtonEvent(mouse) || withinDoubleClickOfShowing() || secondOfSlowDoubleClick(global)) {
+        if (!isPrimaryButtonEvent(mouse) || m_shown.withinDoubleClicks() || secondOfSlowDoubleClick(global)) {
             m_ignoredButtons |= button;
             return true;
         }
         m_ignoredButtons &= ~button;
-        m_openingPress = {};
+        m_openingPress.clear();
         m_services.lastPress = {global, m_services.clock->msecsSinceMidnight()};
         break;
     }
@@ -206,8 +204,8 @@ bool Form::eventFilter(QObject *watched, QEvent *e)
         break;
     }
     case QEvent::MouseMove:
-        if (m_openingPress.at >= 0 && !nearOpeningPress(static_cast<QMouseEvent *>(e)->globalPosition().toPoint()))
-            m_openingPress = {};
+        if (m_openingPress.isMarked() && !nearOpeningPress(static_cast<QMouseEvent *>(e)->globalPosition().toPoint()))
+            m_openingPress.clear();
         break;
     case QEvent::KeyPress:
         // The keyboard was used since the last click: a window shown now was

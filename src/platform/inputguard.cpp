@@ -11,10 +11,12 @@ qint64 msecsSince(Clock &clock, qint64 then)
     return ((clock.msecsSinceMidnight() - then) % day + day) % day;
 }
 
-JustShownGuard::JustShownGuard(Clock &clock, QWidget *box)
-    : m_clock(clock),
-      m_box(box),
-      m_shownAt(clock.msecsSinceMidnight())
+bool Moment::withinDoubleClicks(int intervals) const
+{
+    return isMarked() && msecsSince(*m_clock, m_at) < qint64(intervals) * QApplication::doubleClickInterval();
+}
+
+JustShownGuard::JustShownGuard(Clock &clock, QWidget *box) : m_box(box), m_shown(clock, clock.msecsSinceMidnight())
 {
     qApp->installEventFilter(this);
 }
@@ -33,28 +35,23 @@ bool JustShownGuard::aimsAtBox(QObject *receiver) const
     return receiver->isWindowType() && receiver == m_box->windowHandle();
 }
 
-bool JustShownGuard::justShown() const
-{
-    return msecsSince(m_clock, m_shownAt) < QApplication::doubleClickInterval();
-}
-
 bool JustShownGuard::eventFilter(QObject *watched, QEvent *e)
 {
     switch (e->type()) {
     case QEvent::Show:
         if (watched == m_box)
-            m_shownAt = m_clock.msecsSinceMidnight();
+            m_shown.markNow();
         break;
     case QEvent::KeyPress:
     case QEvent::Shortcut:
-        if (justShown() && aimsAtBox(watched))
+        if (m_shown.withinDoubleClicks() && aimsAtBox(watched))
             return true;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (aimsAtBox(watched)) {
             const Qt::MouseButton button = static_cast<QMouseEvent *>(e)->button();
-            if (justShown()) {
+            if (m_shown.withinDoubleClicks()) {
                 m_droppedButtons |= button;
                 return true;
             }

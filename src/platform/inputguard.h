@@ -12,6 +12,28 @@ class QWidget;
 // not a day.
 qint64 msecsSince(Clock &clock, qint64 then);
 
+// A moment on the clock the windows use, and whether it lies less than some
+// double-click intervals back: the one measure of "just now" that the
+// windows' mouse rules (form.h) and the boxes' guard below share. The tests'
+// virtual clock drives it like the real one.
+class Moment
+{
+public:
+    // `at` is a time of day from `clock`; -1 is no moment.
+    explicit Moment(Clock &clock, qint64 at = -1) : m_clock(&clock), m_at(at) {}
+
+    void markNow() { m_at = m_clock->msecsSinceMidnight(); }
+    void clear() { m_at = -1; }
+    bool isMarked() const { return m_at >= 0; }
+    qint64 at() const { return m_at; }
+    // Marked, and less than `intervals` of the system's double-click interval ago.
+    bool withinDoubleClicks(int intervals = 1) const;
+
+private:
+    Clock *m_clock;
+    qint64 m_at;
+};
+
 // Keeps a box that has just appeared from taking the rest of a double press
 // that opened it: for the system's double-click interval after the box is
 // shown, key presses, access keys and mouse presses aimed at the box or any of
@@ -36,12 +58,10 @@ protected:
 
 private:
     bool aimsAtBox(QObject *receiver) const;
-    bool justShown() const;
 
-    Clock &m_clock;
     QPointer<QWidget> m_box;
-    // When the box was last shown, as the clock's time of day.
-    qint64 m_shownAt;
+    // When the box was last shown.
+    Moment m_shown;
     // Buttons whose press was dropped and whose release is still to come.
     Qt::MouseButtons m_droppedButtons;
 };
