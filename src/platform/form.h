@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/inputguard.h"
 #include "platform/services.h"
 
 #include <QWidget>
@@ -67,7 +68,6 @@ private:
     void centreOnScreen();
     void centreFramed();
     void watchMouse();
-    bool withinDoubleClickOfShowing();
     bool nearOpeningPress(QPoint global) const;
     bool secondOfSlowDoubleClick(QPoint global);
     Services &m_services;
@@ -77,12 +77,12 @@ private:
     // The first placement waits for the window's frame to centre it again.
     bool m_centringFrame = false;
     bool m_mouseWatched = false;
-    // When the window was last shown, in the services clock's time of day;
-    // -1 before the first showing.
-    qint64 m_shownAt = -1;
-    // The click that brought this window up, until a press here acted, the
-    // pointer left its spot or its time ran out.
-    PointerPress m_openingPress;
+    // When the window was last shown; none before the first showing.
+    Moment m_shown;
+    // The click that brought this window up (where, and when), until a press
+    // here acted, the pointer left its spot or its time ran out.
+    QPoint m_openingPressPos;
+    Moment m_openingPress;
     // Buttons whose press was ignored and whose release is still to come.
     Qt::MouseButtons m_ignoredButtons;
 };
