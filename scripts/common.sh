@@ -24,7 +24,7 @@ NORUMITO_PACKAGE_PACKAGES=(dpkg-dev file)
 # (imagemagick).
 NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev
                         desktop-file-utils appstream groff-base xvfb xauth xdotool lintian
-                        dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev imagemagick
+                        dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev imagemagick clang-format
                         "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
 # Qt for Windows, built once per machine from Debian's qtbase source by
