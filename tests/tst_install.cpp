@@ -11,7 +11,7 @@
 #include "shell/userfolder.h"
 #include "support/fakes.h"
 #include "support/raised.h"
-#include "support/texts.h"
+#include "support/soundfailures.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "support/fakes.h"
 #include "support/program.h"
 #include "support/pupil.h"
-#include "support/texts.h"
+#include "support/soundfailures.h"
 
 #include <QApplication>
 #include <QLabel>

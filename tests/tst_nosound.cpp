@@ -8,7 +8,7 @@
 #include "platform/real_services.h"
 #include "support/program.h"
 #include "support/pupil.h"
-#include "support/texts.h"
+#include "support/soundfailures.h"
 
 #include <QApplication>
 #include <QAudioDevice>

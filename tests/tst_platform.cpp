@@ -1,5 +1,5 @@
 #include "platform/controls.h"
-#include "platform/error.h"
+#include "platform/checked.h"
 #include "platform/guard.h"
 #include "platform/real_services.h"
 #include "platform/timer.h"

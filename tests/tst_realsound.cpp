@@ -7,7 +7,7 @@
 #include "platform/real_services.h"
 #include "platform/soundcue.h"
 #include "support/raised.h"
-#include "support/texts.h"
+#include "support/soundfailures.h"
 
 #include <QApplication>
 #include <QDir>

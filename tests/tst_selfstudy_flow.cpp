@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-class TstJishuEngine : public QObject
+class TstSelfStudyFlow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -64,7 +64,7 @@ const QString memorise = QStringLiteral("10秒間覚えてください");
 
 } // namespace
 
-void TstJishuEngine::order_data()
+void TstSelfStudyFlow::order_data()
 {
     QTest::addColumn<int>("category");
     QTest::addColumn<int>("length");
@@ -79,7 +79,7 @@ void TstJishuEngine::order_data()
     QTest::newRow("weight of water") << 3 << 16 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18};
 }
 
-void TstJishuEngine::order()
+void TstSelfStudyFlow::order()
 {
     QFETCH(int, category);
     QFETCH(int, length);
@@ -100,7 +100,7 @@ void TstJishuEngine::order()
     QVERIFY(!f.w->BtnHantei->isEnabled());
 }
 
-void TstJishuEngine::orderSeededFromTimeOfDay()
+void TstSelfStudyFlow::orderSeededFromTimeOfDay()
 {
     auto orderAt = [](qint64 msOfDay) {
         JishuFixture f;
@@ -114,7 +114,7 @@ void TstJishuEngine::orderSeededFromTimeOfDay()
     QVERIFY(orderAt(10 * 3600 * 1000 + 124) != first);
 }
 
-void TstJishuEngine::fullRunClears_data()
+void TstSelfStudyFlow::fullRunClears_data()
 {
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("message");
@@ -125,7 +125,7 @@ void TstJishuEngine::fullRunClears_data()
     QTest::newRow("weight of water") << 3 << QStringLiteral("0763");
 }
 
-void TstJishuEngine::fullRunClears()
+void TstSelfStudyFlow::fullRunClears()
 {
     QFETCH(int, category);
     QFETCH(QString, message);
@@ -177,7 +177,7 @@ void TstJishuEngine::fullRunClears()
     QCOMPARE(f.fx.dialogs.errors(), QStringList());
 }
 
-void TstJishuEngine::dayFromCalendar_data()
+void TstSelfStudyFlow::dayFromCalendar_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("locale");
@@ -190,7 +190,7 @@ void TstJishuEngine::dayFromCalendar_data()
 
 // The day of the month comes from the calendar as two digits, whatever the
 // system's short date format looks like.
-void TstJishuEngine::dayFromCalendar()
+void TstSelfStudyFlow::dayFromCalendar()
 {
     QFETCH(QDate, date);
     QFETCH(QString, locale);
@@ -206,7 +206,7 @@ void TstJishuEngine::dayFromCalendar()
     QCOMPARE(f.fx.dialogs.messages(), QStringList{message});
 }
 
-void TstJishuEngine::studentInMessage_data()
+void TstSelfStudyFlow::studentInMessage_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("typed"); // answer to the letter prompt, if one comes
@@ -221,7 +221,7 @@ void TstJishuEngine::studentInMessage_data()
     QTest::newRow("lower-case letter") << QByteArray("c") << QString() << QStringLiteral("c") << QStringLiteral("072");
 }
 
-void TstJishuEngine::studentInMessage()
+void TstSelfStudyFlow::studentInMessage()
 {
     QFETCH(QByteArray, data);
     QFETCH(QString, typed);
@@ -241,7 +241,7 @@ void TstJishuEngine::studentInMessage()
     QCOMPARE(p.fx.dialogs.messages(), QStringList{message});
 }
 
-void TstJishuEngine::countdownAndTimeUp()
+void TstSelfStudyFlow::countdownAndTimeUp()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
@@ -285,7 +285,7 @@ void TstJishuEngine::countdownAndTimeUp()
     QCOMPARE(w->orderAt(4), e);
 }
 
-void TstJishuEngine::totalSeconds()
+void TstSelfStudyFlow::totalSeconds()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
@@ -319,7 +319,7 @@ void TstJishuEngine::totalSeconds()
     QCOMPARE(w->LblGoukeiJikan->text(), QStringLiteral("1"));
 }
 
-void TstJishuEngine::judging_data()
+void TstSelfStudyFlow::judging_data()
 {
     QTest::addColumn<bool>("correct");
     QTest::addColumn<QString>("mark");
@@ -331,7 +331,7 @@ void TstJishuEngine::judging_data()
                            << QStringList{"1", "0", "1", "0", "5", "2"};
 }
 
-void TstJishuEngine::judging()
+void TstSelfStudyFlow::judging()
 {
     QFETCH(bool, correct);
     QFETCH(QString, mark);
@@ -373,7 +373,7 @@ void TstJishuEngine::judging()
     QCOMPARE(w->LblNokoriJikan->text(), QStringLiteral("5"));
 }
 
-void TstJishuEngine::missesEndWithAgain()
+void TstSelfStudyFlow::missesEndWithAgain()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
@@ -414,7 +414,7 @@ void TstJishuEngine::missesEndWithAgain()
     QCOMPARE(w->LblSeikairitu->text(), QStringLiteral("100"));
 }
 
-void TstJishuEngine::requeueTable_data()
+void TstSelfStudyFlow::requeueTable_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("miss");
@@ -434,7 +434,7 @@ void TstJishuEngine::requeueTable_data()
                                                             109, 110, 111, 112, 113, 114, 115, 116};
 }
 
-void TstJishuEngine::requeueTable()
+void TstSelfStudyFlow::requeueTable()
 {
     QFETCH(int, length);
     QFETCH(int, miss);
@@ -452,7 +452,7 @@ void TstJishuEngine::requeueTable()
     QCOMPARE(junban[length + 1], 101 + length);
 }
 
-void TstJishuEngine::requeueInWindow()
+void TstSelfStudyFlow::requeueInWindow()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
@@ -475,7 +475,7 @@ void TstJishuEngine::requeueInWindow()
     QCOMPARE(w->ST1->text(), bank::Mondai(0, before.at(5)));
 }
 
-void TstJishuEngine::memorisePause_data()
+void TstSelfStudyFlow::memorisePause_data()
 {
     QTest::addColumn<bool>("timeUp");
     QTest::addColumn<int>("openFor");
@@ -486,7 +486,7 @@ void TstJishuEngine::memorisePause_data()
     QTest::newRow("time-up, message closed after 15 s") << true << 15000 << QList<qint64>{10000, 25000};
 }
 
-void TstJishuEngine::memorisePause()
+void TstSelfStudyFlow::memorisePause()
 {
     QFETCH(bool, timeUp);
     QFETCH(int, openFor);
@@ -537,7 +537,7 @@ void TstJishuEngine::memorisePause()
 // After a time-up whose message stayed open past the pause, closing it starts
 // a second pause. If the pupil has opened the next prompt by its end, that
 // prompt must still be judged: Next stays disabled and no beep sounds.
-void TstJishuEngine::secondPauseEndDuringPrompt()
+void TstSelfStudyFlow::secondPauseEndDuringPrompt()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
@@ -569,7 +569,7 @@ void TstJishuEngine::secondPauseEndDuringPrompt()
 
 // The same late second pause when the pupil finishes the test before it
 // ends: the finished test stays finished, with no beep and Next disabled.
-void TstJishuEngine::secondPauseEndAfterTestOver()
+void TstSelfStudyFlow::secondPauseEndAfterTestOver()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
@@ -598,7 +598,7 @@ void TstJishuEngine::secondPauseEndAfterTestOver()
 // prompt it belongs to: the pupil presses Next while it still runs, misses the
 // new prompt, and that miss gets its whole 10 s pause (from the closing of its
 // message after a wrong answer, from the time-up after a time-up).
-void TstJishuEngine::pauseEndsWithItsPrompt_data()
+void TstSelfStudyFlow::pauseEndsWithItsPrompt_data()
 {
     QTest::addColumn<bool>("timeUp"); // how the second prompt is missed
     QTest::addColumn<int>("answerAfter"); // wrong answer this long after Next
@@ -610,7 +610,7 @@ void TstJishuEngine::pauseEndsWithItsPrompt_data()
     QTest::newRow("time-up, message closed after 9 s") << true << 0 << 9000 << 17000;
 }
 
-void TstJishuEngine::pauseEndsWithItsPrompt()
+void TstSelfStudyFlow::pauseEndsWithItsPrompt()
 {
     QFETCH(bool, timeUp);
     QFETCH(int, answerAfter);
@@ -651,7 +651,7 @@ void TstJishuEngine::pauseEndsWithItsPrompt()
     QCOMPARE(w->Timer2.interval(), 0);
 }
 
-void TstJishuEngine::categoryChangeDuringPrompt()
+void TstSelfStudyFlow::categoryChangeDuringPrompt()
 {
     JishuFixture f;
     TF_Jishu *w = f.w;
@@ -676,7 +676,7 @@ void TstJishuEngine::categoryChangeDuringPrompt()
     QCOMPARE(w->PB1->maximum(), 14);
 }
 
-void TstJishuEngine::unplayableCue_data()
+void TstSelfStudyFlow::unplayableCue_data()
 {
     QTest::addColumn<bool>("filesMissing");
     QTest::addColumn<QString>("event");
@@ -689,7 +689,7 @@ void TstJishuEngine::unplayableCue_data()
 
 // A sound that cannot be played is reported after the judgement or the
 // time-up has done all its steps, so that the test goes on.
-void TstJishuEngine::unplayableCue()
+void TstSelfStudyFlow::unplayableCue()
 {
     QFETCH(bool, filesMissing);
     QFETCH(QString, event);
@@ -733,5 +733,5 @@ void TstJishuEngine::unplayableCue()
     QCOMPARE(w->ST1->text(), bank::Mondai(0, w->orderAt(1)));
 }
 
-QTEST_MAIN(TstJishuEngine)
-#include "tst_jishu_engine.moc"
+QTEST_MAIN(TstSelfStudyFlow)
+#include "tst_selfstudy_flow.moc"

@@ -1,6 +1,6 @@
 #include "logic/bank.h"
 
-#include "platform/error.h"
+#include "platform/checked.h"
 
 #include <cstdint>
 

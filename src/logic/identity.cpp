@@ -1,6 +1,7 @@
 #include "logic/identity.h"
 
-#include "platform/error.h"
+#include "platform/checked.h"
+#include "platform/errortexts.h"
 #include "platform/osfile.h"
 
 #include <QDir>
@@ -39,13 +40,13 @@ QString ioErrorText(int code)
 {
     switch (code) {
     case 2:
-        return QStringLiteral("ﾌｧｲﾙが見つかりません");
+        return errtext::fileNotFound;
     case 3:
-        return QStringLiteral("不正なﾌｧｲﾙ名です");
+        return errtext::badFileName;
     case 5:
-        return QStringLiteral("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+        return errtext::accessDenied;
     default:
-        return QStringLiteral("I/O ｴﾗｰ (%1)").arg(code);
+        return errtext::ioError(code);
     }
 }
 

@@ -3,7 +3,7 @@
 // The rules of a self-study test that need no window: its length, the drawn
 // order of its prompts and where a missed prompt comes back.
 
-#include "platform/error.h"
+#include "platform/checked.h"
 
 #include <QtGlobal>
 

@@ -94,7 +94,7 @@ public:
     {
         requireWavFile(path);
         if (waveOutGetNumDevs() == 0)
-            raiseError(mediatext::noDevice);
+            raiseError(errtext::noSoundDevice);
         return std::make_unique<MciAudioClip>(path);
     }
     void beep() override { QApplication::beep(); }

@@ -34,7 +34,7 @@ public:
     {
         requireWavFile(path);
         if (QMediaDevices::defaultAudioOutput().isNull())
-            raiseError(mediatext::noDevice);
+            raiseError(errtext::noSoundDevice);
         return std::make_unique<QtAudioClip>(path);
     }
     void beep() override { QApplication::beep(); }

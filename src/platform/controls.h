@@ -12,7 +12,7 @@
 #include <vector>
 
 // Font families as the layouts name them. installFontSubstitutions() maps them
-// to metric-compatible fonts where the originals are not installed.
+// to metric-compatible fonts where the named ones are not installed.
 namespace fontname {
 inline const QString msPGothic = QStringLiteral("ＭＳ Ｐゴシック");
 inline const QString msGothic = QStringLiteral("ＭＳ ゴシック");

@@ -1,6 +1,7 @@
 #include "platform/guard.h"
 
 #include "platform/error.h"
+#include "platform/errortexts.h"
 
 #include <exception>
 
@@ -15,7 +16,7 @@ void runGuarded(Services &services, const std::function<void()> &handler)
     } catch (const std::exception &e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        text = QStringLiteral("不明なエラー");
+        text = errtext::unknown;
     }
     services.dialogs->error(errorBoxText(text));
 }

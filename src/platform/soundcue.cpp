@@ -11,6 +11,6 @@ void SoundCue::open(const QString &fileName)
 void SoundCue::play()
 {
     if (!m_clip)
-        raiseError(errtext::noDevice);
+        raiseError(errtext::cueNotOpen);
     m_clip->play();
 }

@@ -1,6 +1,7 @@
 #include "platform/wavfile.h"
 
 #include "platform/error.h"
+#include "platform/errortexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,38 +16,38 @@ bool checkWavFile(const QString &path, QString *failureText)
     };
     QFileInfo info(path);
     if (!info.exists() || info.isDir())
-        return fail(mediatext::fileNotFound);
+        return fail(errtext::soundFileNotFound);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(mediatext::badFile);
+        return fail(errtext::soundFileUnplayable);
     const QByteArray head = file.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return fail(mediatext::badFile);
+        return fail(errtext::soundFileUnplayable);
     bool haveFormat = false;
     for (;;) {
         const QByteArray chunk = file.read(8);
         if (chunk.size() < 8)
-            return fail(mediatext::badFile);
+            return fail(errtext::soundFileUnplayable);
         const quint32 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
         const QByteArray id = chunk.left(4);
         if (id == "fmt ") {
             if (size < 16)
-                return fail(mediatext::badFile);
+                return fail(errtext::soundFileUnplayable);
             const QByteArray fmt = file.read(size);
             if (fmt.size() < 16)
-                return fail(mediatext::badFile);
+                return fail(errtext::soundFileUnplayable);
             const quint16 channels = qFromLittleEndian<quint16>(fmt.constData() + 2);
             const quint32 rate = qFromLittleEndian<quint32>(fmt.constData() + 4);
             const quint16 bits = qFromLittleEndian<quint16>(fmt.constData() + 14);
             if (channels == 0 || rate == 0 || bits == 0)
-                return fail(mediatext::badFile);
+                return fail(errtext::soundFileUnplayable);
             haveFormat = true;
             if (size % 2 == 1)
                 file.read(1);
         } else if (id == "data") {
-            return haveFormat ? true : fail(mediatext::badFile);
+            return haveFormat ? true : fail(errtext::soundFileUnplayable);
         } else if (!file.seek(file.pos() + size + (size % 2))) {
-            return fail(mediatext::badFile);
+            return fail(errtext::soundFileUnplayable);
         }
     }
 }

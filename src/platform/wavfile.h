@@ -12,11 +12,3 @@ bool checkWavFile(const QString &path, QString *failureText);
 // The same check as a sound output makes it before opening a file: raises the
 // media failure text when the file will not play.
 void requireWavFile(const QString &path);
-
-namespace mediatext {
-inline const QString fileNotFound
-    = QStringLiteral("指定されたファイルが見つかりません。パスとファイル名が正しいか確認してください。");
-inline const QString badFile = QStringLiteral(
-    "指定されたファイルは、指定された MCI デバイスでは再生できません。ファイルが壊れているか、正しくない形式です。");
-inline const QString noDevice = QStringLiteral("このシステムにはサウンド デバイスがありません。");
-} // namespace mediatext

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/display.h"
+#include "platform/qtstart.h"
 
 #include <QCommandLineOption>
 #include <QList>

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/qtstart.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
 #include "shell/application.h"

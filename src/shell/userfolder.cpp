@@ -1,5 +1,6 @@
 #include "shell/userfolder.h"
 
+#include "platform/errortexts.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -19,9 +20,7 @@ QString userFolderPath()
 
 QString prepareUserFolder(const QString &folder)
 {
-    const QString failure = QStringLiteral("作業フォルダー %1 を作れないか、書き込めません。"
-                                           "このままでは登録（Data.txt）が使えません。")
-                                .arg(QDir::toNativeSeparators(folder));
+    const QString failure = errtext::userFolderUnusable(QDir::toNativeSeparators(folder));
     if (!QDir().mkpath(folder))
         return failure;
     const QString dataFile = QDir(folder).filePath(QStringLiteral("Data.txt"));
@@ -42,6 +41,9 @@ void useUserFolder(Services &services)
 {
     services.workDir = userFolderPath();
     const QString problem = prepareUserFolder(services.workDir);
+    // Shown as it stands: the full stop the guard adds to a handler's error
+    // is not added to this whole sentence of the program's own, which ends in
+    // "。" already.
     if (!problem.isEmpty())
         services.dialogs->error(problem);
 }

@@ -4,8 +4,12 @@
 
 struct Services;
 
-// The per-user working folder of an installed copy: $XDG_DATA_HOME/norumito,
-// or ~/.local/share/norumito when XDG_DATA_HOME is not set.
+// The per-user working folder of an installed copy, where the system keeps a
+// login's own program data:
+// - Linux: $XDG_DATA_HOME/norumito, or ~/.local/share/norumito when
+//   XDG_DATA_HOME is not set (or not an absolute path);
+// - Windows: %LOCALAPPDATA%\norumito;
+// - macOS: ~/Library/Application Support/norumito.
 QString userFolderPath();
 
 // Makes the folder if it is missing and puts the unregistered marker "Z" into

@@ -54,7 +54,7 @@ qint32 labelValue(const QLabel *label)
     bool ok = false;
     const qint32 value = label->text().toInt(&ok);
     if (!ok)
-        raiseError(QStringLiteral("'%1' は整数ではありません").arg(label->text()));
+        raiseError(errtext::notInteger(label->text()));
     return value;
 }
 
@@ -413,6 +413,9 @@ void TF_Jishu::Fuseikai()
     GotouSu = checkedAdd(GotouSu, 1);
     playCue(MP2);
     requeue(Junban, Ichi, PB1->maximum());
+    // The entries after the missed one moved a place forward, so the next
+    // prompt is now at this very position. Next moves on by one before it
+    // shows a prompt: stepping back one here makes it show this position.
     Ichi = checkedSub<int>(Ichi, 1);
     services().dialogs->message(memoriseText);
     // After a wrong answer the pause starts now, at the closing of the message.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/controls.h"
-#include "platform/error.h"
+#include "platform/checked.h"
 #include "platform/form.h"
 #include "platform/soundcue.h"
 #include "platform/timer.h"
@@ -21,22 +21,7 @@ class TF_Jishu : public Form
 public:
     explicit TF_Jishu(Services &services);
 
-    // Window handlers.
     void FormCreate();
-    void FormShow();
-    void LB1Click();
-    void LB2Click();
-    void RG1Click();
-    void BtnCloseClick();
-
-    // The test.
-    void Init();
-    void BtnResetClick();
-    void BtnNextClick();
-    void BtnHanteiClick();
-    void Timer1Timer();
-    void Timer2Timer();
-    void Fuseikai();
 
     // The entry number at a position of the order (for tests and tools that
     // need to know which prompt is on show).
@@ -58,6 +43,22 @@ protected:
     void onCloseRequest() override { BtnCloseClick(); }
 
 private:
+    // Window handlers.
+    void FormShow();
+    void LB1Click();
+    void LB2Click();
+    void RG1Click();
+    void BtnCloseClick();
+
+    // The test.
+    void Init();
+    void BtnResetClick();
+    void BtnNextClick();
+    void BtnHanteiClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Fuseikai();
+
     void build();
     // One row of the statistics panel: title label, value box, value label and
     // (for three rows) unit label.

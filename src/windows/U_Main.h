@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/error.h"
+#include "platform/checked.h"
 #include "platform/form.h"
 #include "platform/soundcue.h"
 #include "platform/timer.h"

@@ -166,7 +166,7 @@ public:
     void play() override
     {
         if (m_audio.failPlays)
-            raiseError(errtext::noDevice);
+            raiseError(errtext::cueNotOpen);
         m_audio.events.push_back({RecordingAudio::Event::Play, m_file, m_audio.m_now()});
     }
     bool isPlaying() const override { return false; }
