@@ -21,6 +21,8 @@ private slots:
     void message();
     void checkRule_data();
     void checkRule();
+    void typedArguments_data();
+    void typedArguments();
     void toolTable();
     void toolCheck_data();
     void toolCheck();
@@ -31,6 +33,9 @@ private slots:
     void toolPdf_data();
     void toolPdf();
     void toolPdfToday();
+    void toolPdfToStandardOutput();
+    void toolPdfToStandardOutputFails_data();
+    void toolPdfToStandardOutputFails();
     void toolPdfKeepsTarget_data();
     void toolPdfKeepsTarget();
     void toolSheetArguments_data();
@@ -121,8 +126,70 @@ void TstCheckNumber::checkRule()
     QCOMPARE(check.expected, completionMessage(messagecases::day.day(), student, c.category));
     // A wrong message that starts with another day says so.
     QCOMPARE(check.otherDay, c.verdict == MessageCheck::Mismatch && c.compared.left(2) != c.expected.left(2));
+    QCOMPARE(check.withoutLetter, c.withoutLetter);
     QCOMPARE(verdictWord(check), messagecases::verdictWordOf(c.verdict));
     QVERIFY2(verdictDetail(check).contains(c.detail), qPrintable(verdictDetail(check)));
+    // Only the message of student number 0 of that day and category speaks of a missing letter.
+    QCOMPARE(verdictDetail(check).contains(messagecases::withoutLetterSentence), c.withoutLetter);
+}
+
+void TstCheckNumber::typedArguments_data()
+{
+    QTest::addColumn<QString>("kind"); // "date", "letter" or "category"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("read"); // the date as 2024-05-07, the student or category number; "" = refused
+
+    auto row = [](const char *name, const char *kind, const QString &typed, const QString &read) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << typed << read;
+    };
+    row("date with dashes", "date", QStringLiteral("2024-05-07"), QStringLiteral("2024-05-07"));
+    row("date with slashes, one-digit month and day", "date", QStringLiteral("2024/5/7"), QStringLiteral("2024-05-07"));
+    row("date in full-width digits and dashes", "date", QStringLiteral("２０２４－０５－０７"),
+        QStringLiteral("2024-05-07"));
+    row("date in full-width digits and slashes", "date", QStringLiteral("２０２４／５／７"),
+        QStringLiteral("2024-05-07"));
+    row("date with spaces around", "date", QStringLiteral(" \t2024-05-07 "), QStringLiteral("2024-05-07"));
+    row("date with ideographic spaces around", "date", QStringLiteral("　２０２４／０５／０７　"),
+        QStringLiteral("2024-05-07"));
+    row("date with a space inside", "date", QStringLiteral("2024- 05-07"), QString());
+    row("day that does not exist, full-width", "date", QStringLiteral("２０２４－０２－３０"), QString());
+    row("date in digits of another script", "date", QStringLiteral("٢٠٢٤-٠٥-٠٧"), QString());
+    row("letter", "letter", QStringLiteral("C"), QStringLiteral("3"));
+    row("lower-case letter", "letter", QStringLiteral("c"), QStringLiteral("3"));
+    row("full-width letter", "letter", QStringLiteral("Ｃ"), QStringLiteral("3"));
+    row("full-width lower-case letter", "letter", QStringLiteral("ｙ"), QStringLiteral("25"));
+    row("letter with spaces around", "letter", QStringLiteral("　Ｃ "), QStringLiteral("3"));
+    row("full-width Z", "letter", QStringLiteral("Ｚ"), QString());
+    row("two letters", "letter", QStringLiteral("ＣＣ"), QString());
+    row("nothing but spaces", "letter", QStringLiteral("  "), QString());
+    row("category number", "category", QStringLiteral("1"), QStringLiteral("1"));
+    row("full-width category number", "category", QStringLiteral("１"), QStringLiteral("1"));
+    row("category with a leading zero", "category", QStringLiteral("01"), QStringLiteral("1"));
+    row("full-width category with a leading zero", "category", QStringLiteral("０１"), QStringLiteral("1"));
+    row("category 0 written 00", "category", QStringLiteral("00"), QStringLiteral("0"));
+    row("category by name with spaces around", "category", QStringLiteral(" 水の重さ　"), QStringLiteral("3"));
+    row("category 4, full-width", "category", QStringLiteral("４"), QString());
+    row("category 10", "category", QStringLiteral("10"), QString());
+    row("category with a sign", "category", QStringLiteral("+1"), QString());
+    row("no category", "category", QString(), QString());
+}
+
+// How an argument of norumito-check, or a choice typed in the check window, is
+// read: one rule for all (full-width forms made plain, spaces around dropped),
+// and each reader refuses what is not its kind.
+void TstCheckNumber::typedArguments()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, read);
+    if (kind == QLatin1String("date")) {
+        const std::optional<QDate> date = parseDate(typed);
+        QCOMPARE(date ? date->toString(Qt::ISODate) : QString(), read);
+    } else if (kind == QLatin1String("letter")) {
+        QCOMPARE(parseStudentLetter(typed), read.isEmpty() ? 0 : read.toInt());
+    } else {
+        QCOMPARE(parseCategory(typed), read.isEmpty() ? -1 : read.toInt());
+    }
 }
 
 namespace {
@@ -212,6 +279,27 @@ void TstCheckNumber::toolCheck_data()
     row("letter Z", {"2024-05-07", "Z", "1", "0713"}, 2, QStringLiteral("not a student letter"));
     row("category 4", {"2024-05-07", "C", "4", "0713"}, 2, QStringLiteral("not a category"));
     row("message not digits", {"2024-05-07", "C", "1", "07x3"}, 2, QStringLiteral("3 or 4 digits"));
+    // Every argument as the Japanese input method types it: the very check of
+    // the plain ones, down to the line that names them.
+    const QString match = QStringLiteral("MATCH: 0713 is right for C, 1 面積 (area), 2024-05-07.\n");
+    row("full-width letter", {"2024-05-07", "Ｃ", "1", "0713"}, 0, match);
+    row("full-width lower-case letter", {"2024-05-07", "ｃ", "1", "0713"}, 0, match);
+    row("full-width category", {"2024-05-07", "C", "１", "0713"}, 0, match);
+    row("category 01", {"2024-05-07", "C", "01", "0713"}, 0, match);
+    row("full-width category ０１", {"2024-05-07", "C", "０１", "0713"}, 0, match);
+    row("full-width date with dashes", {"２０２４－０５－０７", "C", "1", "0713"}, 0, match);
+    row("full-width date with slashes", {"２０２４／０５／０７", "C", "1", "0713"}, 0, match);
+    row("everything full-width", {"２０２４／０５／０７", "Ｃ", "１", "０７１３"}, 0, match);
+    row("spaces around every argument", {" 2024-05-07 ", " C ", " 1 ", " 0713 "}, 0, match);
+    row("ideographic spaces around", {"　２０２４－０５－０７　", "　Ｃ　", "　面積　", "　０７１３　"}, 0, match);
+    row("full-width date, mismatch", {"２０２４－０５－０７", "Ｄ", "１", "0713"}, 1,
+        QStringLiteral("NO MATCH: 0713 is not right for D, 1 面積 (area), 2024-05-07; expected 0750.\n"));
+    row("full-width Z", {"2024-05-07", "Ｚ", "1", "0713"}, 2, QStringLiteral("not a student letter A..Y: Ｚ"));
+    row("full-width category 4", {"2024-05-07", "C", "４", "0713"}, 2, QStringLiteral("not a category 0..3: ４"));
+    row("full-width date that does not exist", {"２０２４－０２－３０", "C", "1", "0713"}, 2,
+        QStringLiteral("not a date: ２０２４－０２－３０"));
+    row("full-width date alone: the table", {"２０２４／０５／０７"}, 0,
+        QStringLiteral("Completion messages for 2024-05-07"));
 }
 
 void TstCheckNumber::toolCheck()
@@ -254,6 +342,11 @@ void TstCheckNumber::toolAgreesWithCheckRule()
         QVERIFY2(r.out.startsWith(QStringLiteral("NO MATCH: %1 ").arg(c.compared)), qPrintable(r.out));
         QVERIFY2(r.out.contains(QStringLiteral("expected %1.").arg(c.expected)), qPrintable(r.out));
         QVERIFY2(r.out.contains(QStringLiteral("正しくは %1 です").arg(c.expected)), qPrintable(r.out));
+        // The line on a missing letter, in both languages, only for student number 0's message.
+        QCOMPARE(r.out.contains(messagecases::withoutLetterEnglish), c.withoutLetter);
+        QCOMPARE(r.out.contains(QStringLiteral("\n") + messagecases::withoutLetterSentence + QStringLiteral("\n")),
+                 c.withoutLetter);
+        QCOMPARE(r.out.count(QLatin1Char('\n')), c.withoutLetter ? 4 : 2);
         QCOMPARE(r.err, QString());
         break;
     default:
@@ -325,6 +418,8 @@ void TstCheckNumber::toolPdf_data()
     QTest::addColumn<QDate>("date");
     QTest::newRow("date first") << QStringList{"2026-12-15", "--pdf", "FILE"} << QDate(2026, 12, 15);
     QTest::newRow("--pdf first, date with slashes") << QStringList{"--pdf", "FILE", "2024/05/07"} << QDate(2024, 5, 7);
+    QTest::newRow("full-width date with spaces around")
+        << QStringList{"　２０２４／０５／０７ ", "--pdf", "FILE"} << QDate(2024, 5, 7);
 }
 
 // The sheet is written without any display, from a terminal without a
@@ -377,6 +472,82 @@ void TstCheckNumber::toolPdfToday()
     QCOMPARE(r.status, 0);
     const QString faults = daySheetFaults(file, before);
     QVERIFY2(faults.isEmpty() || daySheetFaults(file, after).isEmpty(), qPrintable(faults));
+}
+
+// "--pdf -" writes the sheet to standard output, which then holds the PDF
+// and nothing else; the report goes to standard error and no file named "-"
+// appears.
+void TstCheckNumber::toolPdfToStandardOutput()
+{
+    QTemporaryDir dir;
+    QProcess p;
+    p.setProcessEnvironment(noDisplay());
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(NORUMITO_CHECK_TOOL),
+            {QStringLiteral("2024-05-07"), QStringLiteral("--pdf"), QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+
+    QVERIFY2(out.startsWith("%PDF-"), out.left(40).constData());
+    QVERIFY(out.trimmed().endsWith("%%EOF"));
+    QCOMPARE(err,
+             QStringLiteral("Wrote the sheet for 2024-05-07 to standard output.\n"
+                            "2024年5月7日の確認表を標準出力に書き出しました。\n"));
+    QVERIFY2(QDir(dir.path()).isEmpty(),
+             qPrintable(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ')));
+
+    // The bytes are the whole sheet of that day.
+    QTemporaryDir read;
+    const QString file = read.filePath(QStringLiteral("sheet.pdf"));
+    QFile copy(file);
+    QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(out) == out.size());
+    copy.close();
+    const QString faults = daySheetFaults(file, QDate(2024, 5, 7));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+}
+
+void TstCheckNumber::toolPdfToStandardOutputFails_data()
+{
+    QTest::addColumn<QString>("target"); // where standard output goes: "/dev/full" or "full disk"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a device that refuses writes") << "/dev/full"
+                                                  << "No space left on device";
+    QTest::newRow("a file on a full disk") << "full disk"
+                                           << "File too large";
+}
+
+// Standard output that cannot take the sheet: status 2 and one line saying
+// why, and no report of a written sheet.
+void TstCheckNumber::toolPdfToStandardOutputFails()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    if (target.startsWith(QLatin1Char('/')) && !QFileInfo::exists(target))
+        QSKIP("this machine has no such device");
+    QTemporaryDir dir;
+    QProcess p;
+    p.setProcessEnvironment(noDisplay());
+    p.setWorkingDirectory(dir.path());
+    p.setStandardOutputFile(target.startsWith(QLatin1Char('/')) ? target : dir.filePath(QStringLiteral("out.pdf")));
+    {
+        std::optional<FileSizeLimit> limit;
+        if (!target.startsWith(QLatin1Char('/')))
+            limit.emplace(4096);
+        p.start(QStringLiteral(NORUMITO_CHECK_TOOL),
+                {QStringLiteral("--pdf"), QStringLiteral("-"), QStringLiteral("2024-05-07")});
+        QVERIFY(p.waitForFinished(60000));
+    }
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("norumito-check: cannot write the sheet to standard output: ")),
+             qPrintable(err));
+    QVERIFY2(err.contains(reason), qPrintable(err));
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("-"))));
 }
 
 void TstCheckNumber::toolPdfKeepsTarget_data()
@@ -441,6 +612,8 @@ void TstCheckNumber::toolSheetArguments_data()
     row("window with Qt's -display naming one that does not answer", {"-display", missingDisplay, "--window"},
         QStringLiteral("cannot reach the display %1 ").arg(missingDisplay), true, QStringLiteral(":0"));
     row("window with a date, no display", {"--window", "2026-12-15"}, QStringLiteral("needs a display"), true);
+    row("window with a full-width date, no display", {"--window", "２０２６／１２／１５"},
+        QStringLiteral("needs a display"), true);
     row("window with a bad date", {"--window", "2026-13-01"}, QStringLiteral("not a date: 2026-13-01"), false);
     row("pdf without a file", {"2026-12-15", "--pdf"}, QStringLiteral("--pdf needs the name"), false);
     row("pdf and window", {"--window", "--pdf", "DIR/a.pdf"}, QStringLiteral("not both"), false);

@@ -141,6 +141,8 @@ private slots:
     void clickingACellChoosesIt();
     void dateChangeUpdatesEveryCell_data();
     void dateChangeUpdatesEveryCell();
+    void typedAsTheCommandLineReadsIt_data();
+    void typedAsTheCommandLineReadsIt();
     void tabReachesEveryControl();
     void accessKeys_data();
     void accessKeys();
@@ -212,6 +214,7 @@ void TstCheckWindow::typedMessagesAsTheCheckSays()
         QVERIFY2(f.detail().contains(c.detail), qPrintable(QStringLiteral("%1: %2").arg(c.name, f.detail())));
         if (c.verdict == MessageCheck::Mismatch)
             QVERIFY2(f.detail().contains(c.expected), c.name);
+        QVERIFY2(f.detail().contains(messagecases::withoutLetterSentence) == c.withoutLetter, c.name);
     }
 }
 
@@ -327,6 +330,75 @@ void TstCheckWindow::dateChangeUpdatesEveryCell()
     QCOMPARE(f.window->date(), QDate(2024, 5, 7));
     QCOMPARE(f.shownCell(24, 3), completionMessage(7, 25, 3));
     QCOMPARE(f.result(), QStringLiteral("一致"));
+}
+
+void TstCheckWindow::typedAsTheCommandLineReadsIt_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("inputMethod"); // committed at once by the input method; otherwise one key a character
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen"); // the item, or the date as 2026-12-15, then chosen
+
+    auto row
+        = [](const char *name, const char *control, bool inputMethod, const QString &typed, const QString &chosen) {
+              QTest::newRow(name) << QString::fromLatin1(control) << inputMethod << typed << chosen;
+          };
+    row("student: full-width letter", "CmbStudent", false, QStringLiteral("Ｃ"), QStringLiteral("C（3）"));
+    row("student: full-width lower case", "CmbStudent", false, QStringLiteral("ｙ"), QStringLiteral("Y（25）"));
+    row("student: plain lower case", "CmbStudent", false, QStringLiteral("c"), QStringLiteral("C（3）"));
+    row("student: full-width Z is no student", "CmbStudent", false, QStringLiteral("Ｚ"), QStringLiteral("A（1）"));
+    row("category: full-width number", "CmbCategory", false, QStringLiteral("１"), QStringLiteral("面積"));
+    row("category: 01", "CmbCategory", false, QStringLiteral("01"), QStringLiteral("面積"));
+    row("category: full-width 01", "CmbCategory", false, QStringLiteral("０１"), QStringLiteral("面積"));
+    row("category: 3", "CmbCategory", false, QStringLiteral("3"), QStringLiteral("水の重さ"));
+    row("category: full-width 4 is no category", "CmbCategory", false, QStringLiteral("４"),
+        QStringLiteral("重さ長さ"));
+    row("date: full-width digits, key by key", "DateEdit", false, QStringLiteral("２０２６１２１５"),
+        QStringLiteral("2026-12-15"));
+    row("date: full-width, from the input method", "DateEdit", true, QStringLiteral("２０２６／１２／１５"),
+        QStringLiteral("2026-12-15"));
+    row("date: full-width, ideographic spaces around", "DateEdit", true, QStringLiteral("　２０２６／１２／１５　"),
+        QStringLiteral("2026-12-15"));
+    row("date: spaces around", "DateEdit", true, QStringLiteral(" 2026/12/15 "), QStringLiteral("2026-12-15"));
+}
+
+// What the teacher types into the window is read by the rule norumito-check
+// reads its arguments with (the same rows are in tst_checknumber): the
+// Japanese input method's full-width letters and digits, spaces around, a
+// category by its number. The check then follows the choice.
+void TstCheckWindow::typedAsTheCommandLineReadsIt()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, inputMethod);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+
+    Fixture f;
+    auto *w = f.child<QWidget>(qPrintable(control));
+    w->clearFocus();
+    // Tab into the date field selects its year, where typing starts.
+    w->setFocus(Qt::TabFocusReason);
+    if (inputMethod) {
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent event;
+        event.setCommitString(typed);
+        QApplication::sendEvent(w, &event);
+    } else {
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+    QTest::keyClick(w, Qt::Key_Return);
+
+    if (control == QLatin1String("DateEdit")) {
+        QCOMPARE(f.window->date().toString(Qt::ISODate), chosen);
+        QCOMPARE(f.shownCell(2, 1), completionMessage(f.window->date().day(), 3, 1));
+        return;
+    }
+    auto *box = qobject_cast<QComboBox *>(w);
+    QCOMPARE(box->currentText(), chosen);
+    // The check follows the choice: the table marks the cell being checked.
+    QCOMPARE(f.table()->currentIndex(),
+             f.table()->model()->index(f.student()->currentIndex(), f.category()->currentIndex()));
 }
 
 namespace {

@@ -49,6 +49,8 @@ private slots:
     void preparingTheFolder_data();
     void preparingTheFolder();
     void folderThatCannotBeMadeGivesBoxAndProgramRuns();
+    void noHomeGivesBoxAndProgramRuns_data();
+    void noHomeGivesBoxAndProgramRuns();
     void registrationStaysInTheLoginsFolder();
 
     void soundLookup_data();
@@ -489,6 +491,71 @@ void TstInstall::folderThatCannotBeMadeGivesBoxAndProgramRuns()
     QVERIFY(!app.F_Toroku->isVisible());
     QVERIFY(!app.F_Jishu->isVisible());
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TstInstall::noHomeGivesBoxAndProgramRuns_data()
+{
+    QTest::addColumn<QString>("home"); // null: not set
+    QTest::addColumn<QString>("xdgDataHome"); // null: not set; "@" stands for the test's folder
+    QTest::addColumn<QString>("folder"); // the working folder then; "@" as above
+    QTest::addColumn<bool>("box");
+
+    QTest::newRow("neither set") << QString() << QString() << QStringLiteral("/.local/share/norumito") << true;
+    QTest::newRow("HOME empty, XDG_DATA_HOME relative")
+        << QStringLiteral("") << QStringLiteral("xdg") << QStringLiteral("/.local/share/norumito") << true;
+    QTest::newRow("HOME not set, XDG_DATA_HOME set")
+        << QString() << QStringLiteral("@/xdg") << QStringLiteral("@/xdg/norumito") << false;
+}
+
+// A login without HOME (a service, a stripped environment): the box says that
+// HOME and XDG_DATA_HOME are not set rather than naming a path under the root
+// ("//.local/share/norumito"), nothing is made there, and the windows come up
+// as in a working folder without Data.txt. An XDG_DATA_HOME alone still serves.
+void TstInstall::noHomeGivesBoxAndProgramRuns()
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_DARWIN)
+    QSKIP("Windows and macOS find the login's folder without HOME");
+#endif
+    QFETCH(QString, home);
+    QFETCH(QString, xdgDataHome);
+    QFETCH(QString, folder);
+    QFETCH(bool, box);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (home.isNull())
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home.toLocal8Bit());
+    if (xdgDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgDataHome.replace(QStringLiteral("@"), dir.path()).toLocal8Bit());
+    folder.replace(QStringLiteral("@"), dir.path());
+    const bool madeBefore = QFileInfo::exists(QStringLiteral("/.local/share/norumito"));
+
+    TestServices fx;
+    fx.services().dataDir = fx.services().workDir; // the sounds, as installed
+    useUserFolder(fx.services());
+    QCOMPARE(fx.services().workDir, folder);
+    if (!box) {
+        QVERIFY(fx.dialogs.boxes.empty());
+        QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("Data.txt"))), QByteArray("Z"));
+        return;
+    }
+    QCOMPARE(fx.dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(fx.dialogs.boxes.front().kind, Box::Error);
+    QCOMPARE(fx.dialogs.boxes.front().caption, QStringLiteral("ノルミト変換"));
+    QCOMPARE(fx.dialogs.boxes.front().text,
+             QStringLiteral("HOME も XDG_DATA_HOME も設定されていないため、作業フォルダーを決められません。"
+                            "このままでは登録（Data.txt）が使えません。"));
+    // Nothing is made under the root, even by root, who could.
+    if (!madeBefore)
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/.local/share/norumito")));
+
+    Application app(fx.services());
+    app.start();
+    QVERIFY(app.F_Main->isVisible());
+    QCOMPARE(fx.dialogs.boxes.size(), std::size_t(1)); // the sounds were found
 }
 
 // A fresh login: the folder appears with "Z", the registration window opens on

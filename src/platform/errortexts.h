@@ -71,6 +71,12 @@ inline QString userFolderUnusable(const QString &folder)
         .arg(folder);
 }
 
+// Neither HOME nor an absolute XDG_DATA_HOME is set (Linux): there is no
+// login's folder to name, and nothing is made.
+inline const QString userFolderWithoutHome = QStringLiteral("HOME も XDG_DATA_HOME も設定されていないため、"
+                                                            "作業フォルダーを決められません。"
+                                                            "このままでは登録（Data.txt）が使えません。");
+
 // --- The last resort (platform/guard.cpp) ---
 // A failure that carries no text at all.
 inline const QString unknown = QStringLiteral("不明なエラー");

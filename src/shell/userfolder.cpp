@@ -8,6 +8,22 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace {
+
+// Neither HOME nor an absolute XDG_DATA_HOME is set: the folder would be put
+// under the file system's root ("/" stands in for the missing home), which
+// belongs to no login. Windows and macOS find the login's folder without them.
+bool noHomeFolder()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return qEnvironmentVariableIsEmpty("HOME") && QDir::isRelativePath(qEnvironmentVariable("XDG_DATA_HOME"));
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 QString userFolderPath()
 {
     // XDG_DATA_HOME when it is set to an absolute path, ~/.local/share otherwise:
@@ -15,7 +31,8 @@ QString userFolderPath()
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::home().filePath(QStringLiteral(".local/share"));
-    return QDir(base).filePath(QStringLiteral("norumito"));
+    // Without HOME, Qt's home is "/" and the path would start "//".
+    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("norumito")));
 }
 
 QString prepareUserFolder(const QString &folder)
@@ -40,10 +57,11 @@ QString prepareUserFolder(const QString &folder)
 void useUserFolder(Services &services)
 {
     services.workDir = userFolderPath();
-    const QString problem = prepareUserFolder(services.workDir);
+    // Without a home nothing is made at the root; the box says what is missing.
+    const QString problem = noHomeFolder() ? errtext::userFolderWithoutHome : prepareUserFolder(services.workDir);
     // Shown as it stands: the full stop the guard adds to a handler's error
-    // is not added to this whole sentence of the program's own, which ends in
-    // "。" already.
+    // is not added to these whole sentences of the program's own, which end
+    // in "。" already.
     if (!problem.isEmpty())
         services.dialogs->error(problem);
 }

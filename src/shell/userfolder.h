@@ -20,5 +20,6 @@ QString prepareUserFolder(const QString &folder);
 
 // Makes the per-user folder the working folder of every window. When it cannot
 // be prepared, the error box names it and the program goes on there as in a
-// working folder without Data.txt.
+// working folder without Data.txt. With neither HOME nor XDG_DATA_HOME set
+// there is no login's folder to name: the box says so and nothing is made.
 void useUserFolder(Services &services);

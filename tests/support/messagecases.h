@@ -10,7 +10,8 @@
 // the check window and norumito-check must each answer the same way: a
 // message one of them accepts, the others accept too. Every case is on
 // 2024-05-07, the virtual clock's day, on which pupil C's area message is
-// 0713 and pupil K's is 079.
+// 0713 and pupil K's is 079; a pupil's program with no registered letter
+// (student number 0) shows 072 for area and 0777 for weight and length.
 namespace messagecases {
 
 inline const QDate day(2024, 5, 7);
@@ -25,7 +26,17 @@ struct Case
     QString compared; // the typed text as compared: spaces out, full-width digits made plain
     QString expected; // the right message for the letter and category
     QString detail; // a part of the sentence the window shows under the verdict
+    bool withoutLetter = false; // the message is student number 0's of that day and category
 };
+
+// The sentence added to such a mismatch, written out here rather than taken
+// from the program, in the window and in norumito-check's Japanese line; and
+// the start of norumito-check's English line.
+inline const QString withoutLetterSentence
+    = QStringLiteral("このメッセージは生徒の文字が登録されていない（生徒番号0の）ときのもので、"
+                     "Data.txt の文字のあとに改行があるか、文字が登録されていないと考えられます。");
+inline const QString withoutLetterEnglish
+    = QStringLiteral("It is the message made without a registered student letter (student number 0)");
 
 inline QList<Case> cases()
 {
@@ -50,6 +61,15 @@ inline QList<Case> cases()
          QStringLiteral("0738"), QStringLiteral("正しくは 0738 です")},
         {"another day's message", 'C', 1, QStringLiteral("0813"), V::Mismatch, QStringLiteral("0813"),
          QStringLiteral("0713"), QStringLiteral("（08）がこの日の日付（07）とちがいます")},
+        // 0813 is also student number 0's area message of the 8th: of another
+        // day, so it says nothing of a missing letter.
+        {"student number 0's message", 'C', 1, QStringLiteral("072"), V::Mismatch, QStringLiteral("072"),
+         QStringLiteral("0713"), QStringLiteral("正しくは 0713 です。") + withoutLetterSentence, true},
+        {"student number 0's message, full-width, another pupil", 'Y', 0, QStringLiteral("０７７７"), V::Mismatch,
+         QStringLiteral("0777"), QStringLiteral("072"), QStringLiteral("正しくは 072 です。"), true},
+        // 072 here is also pupil Y's message: nothing of a missing letter either.
+        {"student number 0's message of another category", 'C', 0, QStringLiteral("072"), V::Mismatch,
+         QStringLiteral("072"), QStringLiteral("0788"), QStringLiteral("正しくは 0788 です。")},
         {"zero added to a three-digit message", 'K', 1, QStringLiteral("0709"), V::Mismatch, QStringLiteral("0709"),
          QStringLiteral("079"), QStringLiteral("正しくは 079 です")},
         {"a letter among the digits", 'C', 1, QStringLiteral("07x3"), V::NotDigits, QStringLiteral("07x3"),

@@ -1,7 +1,10 @@
 #include "checktable.h"
 
+#include "logic/bank.h"
 #include "logic/checknumber.h"
 #include "logic/identity.h"
+
+#include <QRegularExpression>
 
 QString studentRowHead(int studentNumber)
 {
@@ -19,6 +22,47 @@ QString japaneseWeekday(const QDate &date)
     return days.mid(date.dayOfWeek() - 1, 1);
 }
 
+QString typedText(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_KC).trimmed();
+}
+
+std::optional<QDate> parseDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})$"));
+    const auto match = pattern.match(typedText(text));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+int parseStudentLetter(const QString &text)
+{
+    const QString plain = typedText(text);
+    if (plain.size() != 1)
+        return 0;
+    const QChar c = plain.at(0).toUpper();
+    if (c < QLatin1Char('A') || c > QLatin1Char('Y'))
+        return 0;
+    return c.unicode() - 'A' + 1;
+}
+
+int parseCategory(const QString &text)
+{
+    const QString plain = typedText(text);
+    const QStringList &names = bank::categoryNames();
+    const int byName = int(names.indexOf(plain));
+    if (byName >= 0)
+        return byName;
+    // The number, leading zeros allowed ("01"); plain digits only.
+    static const QRegularExpression number(QStringLiteral("^0*([0-3])$"));
+    const auto match = number.match(plain);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 DayTable dayTable(const QDate &date)
 {
     DayTable table;
@@ -34,8 +78,9 @@ MessageCheck checkMessage(const QDate &date, int studentNumber, int category, co
     MessageCheck check;
     check.expected = completionMessage(date.day(), studentNumber, category);
     // A teacher typing with the Japanese input method gets full-width digits
-    // and perhaps a space; both are the same message to the eye.
-    const QString plain = typed.normalized(QString::NormalizationForm_KC);
+    // and perhaps a space; both are the same message to the eye. A message
+    // is also read in groups ("07 13"), so the spaces inside go as well.
+    const QString plain = typedText(typed);
     for (const QChar c : plain)
         if (!c.isSpace())
             check.typed += c;
@@ -60,6 +105,7 @@ MessageCheck checkMessage(const QDate &date, int studentNumber, int category, co
     }
     check.verdict = MessageCheck::Mismatch;
     check.otherDay = check.typed.left(2) != check.expected.left(2);
+    check.withoutLetter = check.typed == completionMessage(date.day(), 0, category);
     return check;
 }
 
@@ -95,7 +141,15 @@ QString verdictDetail(const MessageCheck &check)
         if (check.otherDay)
             return QStringLiteral("正しくは %1 です。最初の2けた（%2）がこの日の日付（%3）とちがいます。")
                 .arg(check.expected, check.typed.left(2), check.expected.left(2));
+        if (check.withoutLetter)
+            return QStringLiteral("正しくは %1 です。%2").arg(check.expected, withoutLetterSentence());
         return QStringLiteral("正しくは %1 です。").arg(check.expected);
     }
     return {};
+}
+
+QString withoutLetterSentence()
+{
+    return QStringLiteral("このメッセージは生徒の文字が登録されていない（生徒番号0の）ときのもので、"
+                          "Data.txt の文字のあとに改行があるか、文字が登録されていないと考えられます。");
 }

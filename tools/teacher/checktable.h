@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // What a teacher needs to check the completion messages of one day, without
 // any widget: the table of every message of the day and the check of one
@@ -19,6 +20,22 @@ QString studentRowHead(int studentNumber);
 QString japaneseDate(const QDate &date);
 // The day of the week in Japanese, one character: "火" for a Tuesday.
 QString japaneseWeekday(const QDate &date);
+
+// What a teacher types, on norumito-check's command line or in the check
+// window, is read by this one rule: compatibility forms made plain (NFKC: the
+// full-width digits and letters and the ideographic space of the Japanese
+// input method) and the spaces around it dropped. The readers below all start
+// with it.
+QString typedText(const QString &text);
+
+// The day of the test: "2024-05-07" or "2024/05/07" (the month and the day
+// may have one digit). Nothing for anything else or a day that does not exist.
+std::optional<QDate> parseDate(const QString &text);
+// 1..25 for the student letters "A".."Y" (lower case too); 0 for anything else.
+int parseStudentLetter(const QString &text);
+// 0..3 for a category given by its number ("1", "01") or its name ("面積");
+// -1 for anything else.
+int parseCategory(const QString &text);
 
 // The completion message of every student in every category on one day.
 struct DayTable
@@ -47,12 +64,16 @@ struct MessageCheck
         Mismatch,
     };
     Verdict verdict = Empty;
-    // The typed text as compared: spaces dropped, full-width digits made plain.
+    // The typed text as compared: read by typedText(), the spaces inside dropped too.
     QString typed;
     // The message that matches.
     QString expected;
     // A mismatching message that begins with another day than the date's.
     bool otherDay = false;
+    // A mismatching message that is the one of student number 0 on that day
+    // and in that category: the pupil's program had no registered letter
+    // (Data.txt's letter followed by a line end is none, for one).
+    bool withoutLetter = false;
 };
 
 MessageCheck checkMessage(const QDate &date, int studentNumber, int category, const QString &typed);
@@ -61,3 +82,5 @@ MessageCheck checkMessage(const QDate &date, int studentNumber, int category, co
 QString verdictWord(const MessageCheck &check);
 // The sentence under it: what matched, which message would, or how to type it.
 QString verdictDetail(const MessageCheck &check);
+// The sentence added to a mismatch whose message was made with student number 0.
+QString withoutLetterSentence();

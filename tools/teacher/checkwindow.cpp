@@ -138,6 +138,19 @@ protected:
 
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
+    // What is typed or pasted is read as norumito-check reads a date
+    // (typedText): the Japanese input method's full-width digits and
+    // separators are the plain ones, and spaces around go.
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QString plain = typedText(input);
+        if (plain != input) {
+            pos = qBound(0, int(typedText(input.left(pos)).size()), int(plain.size()));
+            input = plain;
+        }
+        return QDateEdit::validate(input, pos);
+    }
+
 private:
     // The calendar opens on a press of the field's drop-down arrow; press it.
     void openCalendar()
@@ -152,6 +165,35 @@ private:
                           Qt::LeftButton, Qt::NoModifier);
         mousePressEvent(&press);
     }
+};
+
+// A drop-down list whose choice can also be typed: a key's text read by
+// `read` (parseStudentLetter, parseCategory: the rule of norumito-check's
+// command line) picks that item, so "c", "Ｃ", "1" or "１" pick as the command
+// line reads them. Any other key does what it does in any list.
+class TypedChoiceBox : public QComboBox
+{
+public:
+    explicit TypedChoiceBox(std::function<int(const QString &)> read) : m_read(std::move(read)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString text = event->text();
+        const bool plainKey = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+        if (plainKey && !text.isEmpty() && text.at(0).isPrint()) {
+            const int index = m_read(text);
+            if (index >= 0 && index < count()) {
+                setCurrentIndex(index);
+                event->accept();
+                return;
+            }
+        }
+        QComboBox::keyPressEvent(event);
+    }
+
+private:
+    std::function<int(const QString &)> m_read;
 };
 
 // A drop-down list read by its label. Qt's own accessible combo box gives the
@@ -270,18 +312,19 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
     m_tableView->setFont(tableFont);
     m_tableView->setMinimumHeight(m_tableView->fontMetrics().height() * 5);
 
-    m_student = new QComboBox;
+    m_student = new TypedChoiceBox([](const QString &text) { return parseStudentLetter(text) - 1; });
     m_student->setObjectName(QStringLiteral("CmbStudent"));
     // Read by its label, 生徒 (the letter chosen is its value).
     m_student->setAccessibleName(QStringLiteral("生徒"));
     for (int student = 1; student <= studentCount; ++student)
         m_student->addItem(studentRowHead(student), student);
 
-    m_category = new QComboBox;
+    m_category = new TypedChoiceBox(parseCategory);
     m_category->setObjectName(QStringLiteral("CmbCategory"));
     // Read by its label, 分野 (the category chosen is its value).
     m_category->setAccessibleName(QStringLiteral("分野"));
     m_category->addItems(bank::categoryNames());
+    m_category->setToolTip(QStringLiteral("数字キーでも選べます：0 重さ長さ、1 面積、2 体積、3 水の重さ"));
 
     m_message = new QLineEdit;
     m_message->setObjectName(QStringLiteral("EdtMessage"));

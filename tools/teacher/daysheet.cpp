@@ -3,6 +3,7 @@
 #include "logic/bank.h"
 #include "checktable.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -255,6 +256,15 @@ bool writeDaySheetPdf(const QString &fileName, const QDate &date, QString *error
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+QByteArray daySheetPdf(const QDate &date)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!paintPdf(buffer, date))
+        return {};
+    return buffer.data();
 }
 
 QString daySheetFileName(const QDate &date)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -26,6 +27,9 @@ void paintDaySheet(QPainter &painter, const QDate &date);
 // - a folder is refused.
 // Nothing the writer did not create is ever removed.
 bool writeDaySheetPdf(const QString &fileName, const QDate &date, QString *error);
+
+// The sheet of `date` as the bytes of a one-page PDF; empty when it cannot be made.
+QByteArray daySheetPdf(const QDate &date);
 
 // "確認表_2026-12-15.pdf": the file name offered when saving the sheet.
 QString daySheetFileName(const QDate &date);

@@ -3,10 +3,12 @@
 //
 //   norumito-check DATE                           the table of expected messages
 //   norumito-check DATE LETTER CATEGORY MESSAGE   checks one message
-//   norumito-check [DATE] --pdf FILE              writes the printable day sheet
+//   norumito-check [DATE] --pdf FILE              writes the printable day sheet ("-": to standard output)
 //   norumito-check --window [DATE]                opens the check window
 //   norumito-check --help | --version
 //
+// Every argument but the file's name is read as typed with the Japanese input
+// method as well: full-width letters and digits, spaces around (typedText).
 // Qt's own options (-platform, -display, ...) are accepted as by any Qt
 // program. Exit status: 0 table printed, message matches, sheet written,
 // window closed, help or version shown; 1 message does not match; 2 wrong
@@ -25,13 +27,19 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
+#include <cerrno>
+#include <cstdio>
 #include <optional>
+
+#if defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -65,8 +73,9 @@ QString checkUsageText()
                           "      checks the completion message one pupil showed\n"
                           "      生徒が見せた完了メッセージが正しいか確かめます\n"
                           "  norumito-check [DATE] --pdf FILE\n"
-                          "      writes the day's sheet to print (one A4 page) as a PDF file; today without DATE\n"
-                          "      その日の確認表（A4で1ページ）をPDFファイルに書き出します\n"
+                          "      writes the day's sheet to print (one A4 page) as a PDF file, to standard output\n"
+                          "      when FILE is -; today without DATE\n"
+                          "      その日の確認表（A4で1ページ）をPDFファイルに書き出します（FILE が - なら標準出力へ）\n"
                           "  norumito-check --window [DATE]\n"
                           "      opens the check window (needs a display); today without DATE\n"
                           "      確認表の画面を開きます\n"
@@ -76,8 +85,10 @@ QString checkUsageText()
                           "  DATE      the day of the test: 2024-05-07 or 2024/05/07\n"
                           "  LETTER    the student letter, A to Y\n"
                           "  CATEGORY  0 重さ長さ, 1 面積, 2 体積, 3 水の重さ (the number or the name)\n"
-                          "  MESSAGE   the digits of the message, e.g. 0713 (full-width digits and spaces as typed\n"
-                          "            with the Japanese input method are read the same)\n"
+                          "  MESSAGE   the digits of the message, e.g. 0713\n"
+                          "  Each may be typed with the Japanese input method: full-width letters and digits\n"
+                          "  and spaces around are read the same.\n"
+                          "  どれも全角の文字・数字や前後の空白のままで読めます。\n"
                           "\n"
                           "Qt's standard options are accepted as well, for example -platform offscreen.\n"
                           "\n"
@@ -90,38 +101,6 @@ int usage(const QString &problem)
     err() << "norumito-check: " << problem << "\n\n" << checkUsageText();
     err().flush();
     return exitUsage;
-}
-
-std::optional<QDate> parseDate(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
-// 1..25 for "A".."Y" (lower case accepted: the teacher types it).
-int parseLetter(const QString &text)
-{
-    if (text.size() != 1)
-        return 0;
-    const QChar c = text.at(0).toUpper();
-    if (c < QLatin1Char('A') || c > QLatin1Char('Y'))
-        return 0;
-    return c.unicode() - 'A' + 1;
-}
-
-int parseCategory(const QString &text)
-{
-    const QStringList &names = bank::categoryNames();
-    for (int c = 0; c < names.size(); ++c)
-        if (text == QString::number(c) || text == names.at(c))
-            return c;
-    return -1;
 }
 
 // Columns in a terminal: CJK characters take two.
@@ -164,6 +143,27 @@ void printTable(const QDate &date)
     out().flush();
 }
 
+// Writes `bytes` to standard output as they are; false with the reason when
+// they cannot all be written (an empty `bytes` is a sheet that could not be made).
+bool writeStandardOutput(const QByteArray &bytes, QString *error)
+{
+    if (bytes.isEmpty()) {
+        *error = QStringLiteral("the PDF could not be made");
+        return false;
+    }
+#if defined(Q_OS_WIN)
+    // Windows would write every line feed byte as a carriage return and a line feed.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    errno = 0;
+    const std::size_t written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    if (written != std::size_t(bytes.size()) || std::fflush(stdout) != 0) {
+        *error = errno != 0 ? qt_error_string(errno) : QStringLiteral("the write stopped short");
+        return false;
+    }
+    return true;
+}
+
 // The forms with --window or --pdf: the sheet and the window of one day.
 // `dates` are the arguments besides the options.
 int sheetForms(int &argc, char **argv, const QtArguments &qt, bool window, const QStringList &pdfFiles,
@@ -196,6 +196,20 @@ int sheetForms(int &argc, char **argv, const QtArguments &qt, bool window, const
         QString error;
         const RuntimeDirWarningFilter quiet;
         QGuiApplication app(argc, argv);
+        if (pdfFile == QLatin1String("-")) {
+            // "-" is standard output, as with other command-line tools: it
+            // gets the PDF's bytes and nothing else, the report goes to
+            // standard error.
+            if (!writeStandardOutput(daySheetPdf(day), &error)) {
+                err() << "norumito-check: cannot write the sheet to standard output: " << error << "\n";
+                err().flush();
+                return exitUsage;
+            }
+            err() << "Wrote the sheet for " << day.toString(Qt::ISODate) << " to standard output.\n"
+                  << japaneseDate(day) << "の確認表を標準出力に書き出しました。\n";
+            err().flush();
+            return 0;
+        }
         // A failed write leaves whatever was at that name as it was.
         if (!writeDaySheetPdf(pdfFile, day, &error)) {
             err() << "norumito-check: " << error << "\n";
@@ -287,7 +301,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const int student = parseLetter(args.at(1));
+    const int student = parseStudentLetter(args.at(1));
     if (student == 0)
         return usage(QStringLiteral("not a student letter A..Y: %1").arg(args.at(1)));
     const int category = parseCategory(args.at(2));
@@ -313,6 +327,10 @@ int main(int argc, char **argv)
     }
     out() << "NO MATCH: " << message << " is not right for " << who << "; expected " << expected << ".\n"
           << "不一致: " << message << " は正しくありません。正しくは " << expected << " です。\n";
+    if (check.withoutLetter)
+        out() << "It is the message made without a registered student letter (student number 0): Data.txt's "
+                 "letter may end with a line end, or no letter may be registered.\n"
+              << withoutLetterSentence() << "\n";
     out().flush();
     return exitMismatch;
 }
