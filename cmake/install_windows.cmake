@@ -30,7 +30,7 @@ install(FILES ${NORUMITO_WAVS} DESTINATION share/norumito)
 # Qt's libraries, and the plugins that the programs load at run time: the
 # Windows platform and its native style. (Printing on Windows is inside
 # Qt6PrintSupport itself.)
-set(NORUMITO_QT_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+set(NORUMITO_QT_LIBRARIES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport)
 foreach(library ${NORUMITO_QT_LIBRARIES})
   install(FILES $<TARGET_FILE:${library}> DESTINATION bin)
 endforeach()

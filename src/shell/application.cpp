@@ -5,6 +5,8 @@
 #include "windows/U_Toroku.h"
 #include "platform/guard.h"
 
+#include <QApplication>
+
 Application::Application(Services &services) : m_services(services) {}
 
 // Destroying the windows stops their timers and closes their sound cues.
@@ -53,6 +55,29 @@ void Application::connectRoutes()
     route(F_Toroku.get(), &TF_Toroku::closed, [this] { F_Main->showForm(); });
     // 終了: back to the drill, as it was left.
     route(F_Jishu.get(), &TF_Jishu::finished, [this] { F_Main->showForm(); });
+}
+
+void Application::bringToFront()
+{
+    if (m_ended)
+        return;
+    // One window shows at a time; the self-study and registration windows
+    // open over the main one.
+    for (QWidget *w : {static_cast<QWidget *>(F_Toroku.get()), static_cast<QWidget *>(F_Jishu.get()),
+                       static_cast<QWidget *>(F_Main.get())}) {
+        if (!w || !w->isVisible())
+            continue;
+        if (w->isMinimized())
+            w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        w->raise();
+        w->activateWindow();
+        break;
+    }
+    // A message, error or letter box keeps the keyboard while it is open.
+    if (QWidget *box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 void Application::endProgram()

@@ -26,6 +26,11 @@ public:
     // shown at once), then the self-study and registration windows, hidden.
     void start();
 
+    // Another start on the same working folder asked for this copy: the
+    // window on screen comes to the front, out of the task bar if it was
+    // minimised, and takes the keyboard; a box open over it comes with it.
+    void bringToFront();
+
     // The main window was closed: the event loop ends with status 0.
     void endProgram();
     bool ended() const { return m_ended; }

@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "shell/application.h"
 #include "shell/options.h"
+#include "shell/singleinstance.h"
 #include "shell/userfolder.h"
 
 #include <QApplication>
@@ -74,7 +75,13 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
     RealServices real;
     if (options.userFolder)
         useUserFolder(real.services());
+    // One copy for each working folder: a second start on it brings the
+    // running copy's window to the front and ends here, before any window.
+    SingleInstance instance(real.services().workDir);
+    if (instance.claim() == SingleInstance::Claim::AlreadyRunning)
+        return exitOk;
     Application app(real.services());
+    QObject::connect(&instance, &SingleInstance::knocked, &instance, [&app] { app.bringToFront(); });
     app.start();
     if (afterStart)
         afterStart(app);

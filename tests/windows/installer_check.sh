@@ -369,7 +369,7 @@ check_install() {
     fi
     local file
     for file in bin/norumito.exe bin/norumito-check.exe bin/qt.conf \
-        bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6PrintSupport.dll \
+        bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Network.dll bin/Qt6PrintSupport.dll \
         bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll bin/libwinpthread-1.dll \
         plugins/platforms/qwindows.dll plugins/styles/qwindowsvistastyle.dll translations/qtbase_ja.qm \
         share/norumito/MP0.wav share/norumito/MP1.wav share/norumito/MP2.wav Uninstall.exe; do
