@@ -2,6 +2,7 @@
 # Builds in Release and measures the program: precision of its time limits,
 # start-up time and peak memory against a minimal Qt program, idle CPU.
 # Takes about a minute and a half; run it on an otherwise idle machine.
+# Exits non-zero when a measure misses the target its table prints.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
