@@ -270,7 +270,7 @@ int main(int argc, char **argv)
     row("start-up, minimal + the three fonts (ms)", median(fontStart), maximum(fontStart), "", true);
     row("peak memory, minimal + the three fonts (MiB)", median(fontRss), maximum(fontRss), "", true);
     // The program draws some forty controls in its fonts at the first paint
-    // and holds one copy per folder; README ("Speed and memory") shows where
+    // and holds one copy per folder; README ("Performance") shows where
     // the difference goes.
     row("start-up ratio program / minimal + fonts", fontStartRatio, fontStartRatio, "<=1.60", fontStartRatio <= 1.60);
     row("peak memory ratio program / minimal + fonts", fontRssRatio, fontRssRatio, "<=1.15", fontRssRatio <= 1.15);
