@@ -7,6 +7,14 @@
 
 #include <algorithm>
 
+QMargins frameOf(const QWidget *w)
+{
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
 QPoint boxPlace(QSize boxFrame, QRect windowFrame, int keepBottom, QRect screen)
 {
     const int centredX = windowFrame.center().x() + 1 - boxFrame.width() / 2;
@@ -43,17 +51,14 @@ bool BoxBelow::eventFilter(QObject *watched, QEvent *e)
     static_cast<QObject *>(m_box)->event(e);
     const QWidget *window = m_keep->window();
     // The box is not framed yet; its frame will be the one its window has.
-    const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
-                         window->geometry().top() - window->frameGeometry().top(),
-                         window->frameGeometry().right() - window->geometry().right(),
-                         window->frameGeometry().bottom() - window->geometry().bottom());
+    const QMargins frame = frameOf(window);
     const QSize boxFrame = m_box->size().grownBy(frame);
     const int keepBottom = m_keep->mapToGlobal(QPoint(0, m_keep->height() - 1)).y();
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QPoint place = boxPlace(boxFrame, window->frameGeometry(), keepBottom, screen->availableGeometry());
     // move() places the frame once the window system has told Qt its size,
     // and the inside of the window before that.
-    const bool framed = m_box->frameGeometry() != m_box->geometry();
+    const bool framed = !frameOf(m_box).isNull();
     m_box->move(framed ? place : place + QPoint(frame.left(), frame.top()));
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -16,6 +17,9 @@ class QWidget;
 // right or else on its left, level with its top; otherwise at the foot of the
 // screen, where it covers as little of the window's top as it can.
 QPoint boxPlace(QSize boxFrame, QRect windowFrame, int keepBottom, QRect screen);
+
+// The frame the window system put round a window (null while it has none).
+QMargins frameOf(const QWidget *w);
 
 // The gap between the kept line and the box, or the window and the box.
 inline constexpr int boxGap = 8;

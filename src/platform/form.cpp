@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include "platform/boxplace.h"
 #include "platform/controls.h"
 #include "platform/guard.h"
 #include "platform/inputguard.h"
@@ -102,14 +103,6 @@ namespace {
 // The frame a window manager put round the last window it framed. Until this
 // window has a frame of its own, its frame is taken to be the same.
 QMargins lastFrame;
-
-QMargins frameOf(const QWidget *w)
-{
-    const QRect frame = w->frameGeometry();
-    const QRect client = w->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
-}
 
 } // namespace
 
