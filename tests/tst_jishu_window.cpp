@@ -131,7 +131,8 @@ void TstJishuWindow::fonts()
     JishuFixture f;
     auto *control = f.w->findChild<QWidget *>(name);
     QVERIFY(control);
-    QCOMPARE(control->font().family(), family);
+    // The layout's family as this machine draws it.
+    QCOMPARE(control->font().family(), drawnFamily(family));
     QCOMPARE(control->font().pixelSize(), pixels);
     QCOMPARE(control->font().bold(), bold);
     QCOMPARE(control->font().italic(), italic);

@@ -206,7 +206,8 @@ void TstMain::layout()
         QCOMPARE(label->text(), text);
     if (auto *button = qobject_cast<QPushButton *>(control))
         QCOMPARE(button->text(), text);
-    QCOMPARE(control->font().family(), family);
+    // The layout's family as this machine draws it.
+    QCOMPARE(control->font().family(), drawnFamily(family));
     QCOMPARE(control->font().pixelSize(), pixels);
     QCOMPARE(control->font().bold(), bold);
     QCOMPARE(control->font().italic(), italic);

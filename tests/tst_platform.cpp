@@ -7,6 +7,8 @@
 #include "support/raised.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QEventLoop>
 #include <QPushButton>
@@ -33,6 +35,10 @@ private slots:
     void int8Range();
     void listTextWiderThanItsRowIsNarrowedNotCut_data();
     void listTextWiderThanItsRowIsNarrowedNotCut();
+    void layoutFontStandIn_data();
+    void layoutFontStandIn();
+    void layoutFontIsTheOneDrawn_data();
+    void layoutFontIsTheOneDrawn();
 };
 
 void TstPlatform::errorBox_data()
@@ -362,7 +368,6 @@ void TstPlatform::listTextWiderThanItsRowIsNarrowedNotCut_data()
 void TstPlatform::listTextWiderThanItsRowIsNarrowedNotCut()
 {
     QFETCH(int, pixels);
-    installFontSubstitutions();
     ListBox list(QStringList{QStringLiteral("1"), QStringLiteral("1000000")}, nullptr);
     list.setFont(makeFont(fontname::msPGothic, pixels, true));
     place(&list, 0, 0, 105, 145);
@@ -388,6 +393,60 @@ void TstPlatform::listTextWiderThanItsRowIsNarrowedNotCut()
     // seven digits, none of them cut off or dropped.
     QVERIFY2(last < shot.width() - 1, qPrintable(QStringLiteral("ink up to %1 of %2").arg(last).arg(shot.width())));
     QVERIFY2(last - first > shot.width() / 2, qPrintable(QStringLiteral("ink from %1 to %2").arg(first).arg(last)));
+}
+
+void TstPlatform::layoutFontStandIn_data()
+{
+    QTest::addColumn<QString>("layoutName");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("drawn");
+    const QString pGothic = fontname::msPGothic;
+    const QString gothic = fontname::msGothic;
+    const QString times = fontname::timesNewRoman;
+    const QStringList linux{QStringLiteral("DejaVu Sans"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+                            QStringLiteral("Liberation Serif")};
+    QTest::newRow("installed under the layout's name")
+        << pGothic << QStringList{pGothic, QStringLiteral("IPAPGothic")} << pGothic;
+    QTest::newRow("installed under its English name")
+        << pGothic << QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("MS PGothic")}
+        << QStringLiteral("MS PGothic");
+    QTest::newRow("proportional gothic, IPA") << pGothic << linux << QStringLiteral("IPAPGothic");
+    QTest::newRow("fixed gothic, IPA") << gothic << linux << QStringLiteral("IPAGothic");
+    QTest::newRow("serif, Liberation") << times << linux << QStringLiteral("Liberation Serif");
+    QTest::newRow("gothic, VL only") << gothic << QStringList{QStringLiteral("VL PGothic"), QStringLiteral("VL Gothic")}
+                                     << QStringLiteral("VL Gothic");
+    QTest::newRow("serif, second stand-in") << times << QStringList{QStringLiteral("Tinos")} << QStringLiteral("Tinos");
+    QTest::newRow("names match whatever their case")
+        << times << QStringList{QStringLiteral("times new roman")} << times;
+    QTest::newRow("nothing suitable installed") << pGothic << QStringList{QStringLiteral("DejaVu Sans")} << pGothic;
+    QTest::newRow("a name with no stand-ins") << QStringLiteral("Arial") << linux << QStringLiteral("Arial");
+}
+
+void TstPlatform::layoutFontStandIn()
+{
+    QFETCH(QString, layoutName);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, drawn);
+    QCOMPARE(chooseFamily(layoutName, installed), drawn);
+}
+
+void TstPlatform::layoutFontIsTheOneDrawn_data()
+{
+    QTest::addColumn<QString>("layoutName");
+    QTest::newRow("proportional gothic") << fontname::msPGothic;
+    QTest::newRow("fixed gothic") << fontname::msGothic;
+    QTest::newRow("serif") << fontname::timesNewRoman;
+}
+
+// The family a control asks for is the family its text is drawn in, on this
+// machine's fonts, so no search for a fallback font is needed.
+void TstPlatform::layoutFontIsTheOneDrawn()
+{
+    QFETCH(QString, layoutName);
+    const QFont font = makeFont(layoutName, 16, true);
+    QVERIFY2(QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive),
+             qPrintable(QStringLiteral("%1 is drawn in %2, which is not installed").arg(layoutName, font.family())));
+    QCOMPARE(QFontInfo(font).family().toCaseFolded(), font.family().toCaseFolded());
 }
 
 QTEST_MAIN(TstPlatform)

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,23 +16,44 @@
 #include <QStyledItemDelegate>
 #include <QShortcutEvent>
 
-void installFontSubstitutions()
+namespace {
+
+// The metric-compatible stand-ins for the layouts' fonts, best first.
+QStringList standIns(const QString &layoutName)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QFont::insertSubstitutions(
-        fontname::msPGothic,
-        {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic")});
-    QFont::insertSubstitutions(fontname::msGothic,
-                               {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"), QStringLiteral("VL Gothic")});
-    QFont::insertSubstitutions(fontname::timesNewRoman, {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
+    if (layoutName == fontname::msPGothic)
+        return {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic")};
+    if (layoutName == fontname::msGothic)
+        return {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"), QStringLiteral("VL Gothic")};
+    if (layoutName == fontname::timesNewRoman)
+        return {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")};
+    return {};
+}
+
+} // namespace
+
+QString chooseFamily(const QString &layoutName, const QStringList &installed)
+{
+    if (installed.contains(layoutName, Qt::CaseInsensitive))
+        return layoutName;
+    for (const QString &standIn : standIns(layoutName))
+        if (installed.contains(standIn, Qt::CaseInsensitive))
+            return standIn;
+    return layoutName;
+}
+
+QString drawnFamily(const QString &layoutName)
+{
+    static QHash<QString, QString> chosen;
+    auto it = chosen.constFind(layoutName);
+    if (it == chosen.constEnd())
+        it = chosen.insert(layoutName, chooseFamily(layoutName, QFontDatabase::families()));
+    return *it;
 }
 
 QFont makeFont(const QString &family, int pixels, bool bold, bool italic)
 {
-    QFont font(family);
+    QFont font(drawnFamily(family));
     font.setPixelSize(pixels);
     font.setBold(bold);
     font.setItalic(italic);

@@ -11,17 +11,28 @@
 
 #include <vector>
 
-// Font families as the layouts name them. installFontSubstitutions() maps them
-// to metric-compatible fonts where the named ones are not installed.
+// Font families as the layouts name them. Where one is not installed, the
+// controls are drawn in a metric-compatible font that is (see drawnFamily()).
 namespace fontname {
 inline const QString msPGothic = QStringLiteral("ＭＳ Ｐゴシック");
 inline const QString msGothic = QStringLiteral("ＭＳ ゴシック");
 inline const QString timesNewRoman = QStringLiteral("Times New Roman");
 } // namespace fontname
 
-void installFontSubstitutions();
+// The family to draw a layout's font name in, given the families installed:
+// the name itself if it is installed, else the first installed of its
+// metric-compatible stand-ins, else the name (the system then picks a font).
+QString chooseFamily(const QString &layoutName, const QStringList &installed);
 
-// A font whose character height is `pixels`.
+// chooseFamily() against the families of this machine, looked up once per
+// name. The choice is made here and not left to QFont's substitution list:
+// a family Qt does not know, or one with substitutes, makes Qt ask
+// fontconfig for a sorted list of fallbacks for every style and script,
+// which was a quarter of the program's work up to its first paint.
+QString drawnFamily(const QString &layoutName);
+
+// A font of the layout's family `family` (as drawnFamily() draws it) whose
+// character height is `pixels`.
 QFont makeFont(const QString &family, int pixels, bool bold = false, bool italic = false);
 
 // Places a control at left, top, width x height with a fixed size.

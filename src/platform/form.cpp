@@ -19,7 +19,6 @@ Form::Form(Services &services, const QString &caption, int clientWidth, int clie
       m_shown(*services.clock),
       m_openingPress(*services.clock)
 {
-    installFontSubstitutions();
     Qt::WindowFlags flags
         = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
     if (buttons == TitleButtons::CloseBox)
