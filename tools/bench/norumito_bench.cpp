@@ -224,7 +224,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "error box: %s\n", qPrintable(text));
 
     // Start-up and memory, the program and the minimal program in turn.
-    const int startRuns = 7;
+    const int startRuns = 21;
     std::fprintf(stderr, "start-up: %d runs each...\n", startRuns);
     std::vector<double> progStart, minStart, progRss, minRss, fontStart, fontRss;
     const QStringList withFonts{QStringLiteral("--fonts")};
@@ -272,7 +272,7 @@ int main(int argc, char **argv)
     // The program draws some forty controls in its fonts at the first paint
     // and holds one copy per folder; README ("Performance") shows where
     // the difference goes.
-    row("start-up ratio program / minimal + fonts", fontStartRatio, fontStartRatio, "<=1.60", fontStartRatio <= 1.60);
+    row("start-up ratio program / minimal + fonts", fontStartRatio, fontStartRatio, "<=1.25", fontStartRatio <= 1.25);
     row("peak memory ratio program / minimal + fonts", fontRssRatio, fontRssRatio, "<=1.15", fontRssRatio <= 1.15);
     row("CPU while idle for 10 s (ms)", idle.idleCpuMs, idle.idleCpuMs, "<=20",
         idle.idleCpuMs >= 0 && idle.idleCpuMs <= 20);
