@@ -34,7 +34,7 @@ qt_windows_cache() {
 }
 
 # The Qt version comes from the host's Qt, so that its tools match.
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//')
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//' || true)
 cache=$(qt_windows_cache)
 prefix=$cache/qt6-windows-${qt_version:-unknown}
 if [ "${1:-}" = "--path" ]; then
