@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #if defined(Q_OS_UNIX)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -612,7 +613,7 @@ void TstInstall::registrationStaysInTheLoginsFolder()
 
 void TstInstall::soundLookup_data()
 {
-    QTest::addColumn<QString>("inWorkDir"); // "", "good" or "broken"
+    QTest::addColumn<QString>("inWorkDir"); // "", "good", "broken", "folder", "pipe", "link to good", "link to pipe"
     QTest::addColumn<QString>("inDataDir"); // "", "good", or "no folder"
     QTest::addColumn<QString>("opensFrom"); // "work", "data", or "" when it fails
     QTest::addColumn<QString>("error");
@@ -629,6 +630,20 @@ void TstInstall::soundLookup_data()
     QTest::newRow("school's broken file is not passed over") << "broken"
                                                              << "good"
                                                              << "" << mediaerror::badFile;
+    // Never opened, so that nothing waits for a writer; not passed over either.
+    QTest::newRow("named pipe in the working folder") << "pipe"
+                                                      << "good"
+                                                      << "" << mediaerror::fileNotFound;
+    QTest::newRow("folder in the working folder") << "folder"
+                                                  << "good"
+                                                  << "" << mediaerror::fileNotFound;
+    // A link is what it points to.
+    QTest::newRow("link to a sound") << "link to good"
+                                     << ""
+                                     << "work" << QString();
+    QTest::newRow("link to a named pipe") << "link to pipe"
+                                          << ""
+                                          << "" << mediaerror::fileNotFound;
     QTest::newRow("in neither") << ""
                                 << ""
                                 << "" << mediaerror::fileNotFound;
@@ -644,10 +659,14 @@ void TstInstall::soundLookup()
     QFETCH(QString, opensFrom);
     QFETCH(QString, error);
 
+#if !defined(Q_OS_UNIX)
+    if (inWorkDir.contains(QLatin1String("pipe")) || inWorkDir.startsWith(QLatin1String("link")))
+        QSKIP("named pipes and symbolic links are Unix's");
+#endif
     TestServices fx;
     const QByteArray good = fx.readFile(QStringLiteral("MP1.wav"));
-    QTemporaryDir work, data;
-    QVERIFY(work.isValid() && data.isValid());
+    QTemporaryDir work, data, elsewhere;
+    QVERIFY(work.isValid() && data.isValid() && elsewhere.isValid());
     Services &s = fx.services();
     s.workDir = work.path();
     s.dataDir = inDataDir == QLatin1String("no folder") ? QString() : data.path();
@@ -655,6 +674,21 @@ void TstInstall::soundLookup()
         writeAll(work.filePath(QStringLiteral("MP1.wav")), good);
     else if (inWorkDir == QLatin1String("broken"))
         writeAll(work.filePath(QStringLiteral("MP1.wav")), "RIFF, but not a sound");
+    else if (inWorkDir == QLatin1String("folder"))
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("MP1.wav")));
+#if defined(Q_OS_UNIX)
+    const auto makePipe = [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0; };
+    if (inWorkDir == QLatin1String("pipe"))
+        QVERIFY(makePipe(work.filePath(QStringLiteral("MP1.wav"))));
+    if (inWorkDir.startsWith(QLatin1String("link to "))) {
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        if (inWorkDir.endsWith(QLatin1String("good")))
+            writeAll(target, good);
+        else
+            QVERIFY(makePipe(target));
+        QVERIFY(QFile::link(target, work.filePath(QStringLiteral("MP1.wav"))));
+    }
+#endif
     if (inDataDir == QLatin1String("good"))
         writeAll(data.filePath(QStringLiteral("MP1.wav")), good);
 

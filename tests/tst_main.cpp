@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <functional>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QString timeUpText = QStringLiteral("TIME UP");
@@ -621,12 +625,17 @@ void TstMain::cueThatCannotPlay_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QByteArray>("wavContent");
-    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QString>(
+        "inPlace"); // what is there by the name instead of the file: "", "nothing", "folder", "pipe"
     QTest::addColumn<bool>("failPlays");
-    QTest::newRow("MP0.wav missing") << errorbox::fileNotFound << QByteArray() << true << false;
-    QTest::newRow("MP0.wav no WAV") << errorbox::badFile << QByteArray("not a sound") << false << false;
-    QTest::newRow("MP0.wav RIFF but no WAVE") << errorbox::badFile << QByteArray("RIFF....AVI ") << false << false;
-    QTest::newRow("device stops playing") << QString() << QByteArray() << false << true;
+    QTest::newRow("MP0.wav missing") << errorbox::fileNotFound << QByteArray() << "nothing" << false;
+    QTest::newRow("MP0.wav no WAV") << errorbox::badFile << QByteArray("not a sound") << "" << false;
+    QTest::newRow("MP0.wav RIFF but no WAVE") << errorbox::badFile << QByteArray("RIFF....AVI ") << "" << false;
+    QTest::newRow("MP0.wav a folder") << errorbox::fileNotFound << QByteArray() << "folder" << false;
+    // Opening it would wait for a writer that never comes: no window at all,
+    // and every later start turned away as a second copy.
+    QTest::newRow("MP0.wav a named pipe") << errorbox::fileNotFound << QByteArray() << "pipe" << false;
+    QTest::newRow("device stops playing") << QString() << QByteArray() << "" << true;
 }
 
 // A sound file that cannot be opened is reported while the main window is
@@ -637,13 +646,24 @@ void TstMain::cueThatCannotPlay()
 {
     QFETCH(QString, failure);
     QFETCH(QByteArray, wavContent);
-    QFETCH(bool, remove);
+    QFETCH(QString, inPlace);
     QFETCH(bool, failPlays);
+#if !defined(Q_OS_UNIX)
+    if (inPlace == QLatin1String("pipe"))
+        QSKIP("Windows has no named pipes in its file system");
+#endif
     bool jishuExistedWhileOpen = true;
     Drill d([&](TestServices &fx) {
-        if (remove)
-            fx.removeFile(QStringLiteral("MP0.wav"));
-        else if (!wavContent.isEmpty())
+        const QString wav = QStringLiteral("MP0.wav");
+        if (!inPlace.isEmpty())
+            fx.removeFile(wav);
+        if (inPlace == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(fx.path(wav)));
+#if defined(Q_OS_UNIX)
+        if (inPlace == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(fx.path(wav)).constData(), 0644) == 0);
+#endif
+        if (!wavContent.isEmpty())
             fx.writeFile(QStringLiteral("MP0.wav"), wavContent);
         fx.audio.failPlays = failPlays;
         if (!failure.isEmpty())

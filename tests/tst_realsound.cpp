@@ -21,6 +21,10 @@
 #include <QMediaDevices>
 #endif
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 class TstRealSound : public QObject
 {
     Q_OBJECT
@@ -155,24 +159,35 @@ void TstRealSound::cuePlayedAgainGoesOn()
 void TstRealSound::refusedFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("make"); // "file", "folder", "pipe", or "" for nothing
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing file") << QByteArray() << false << mediaerror::fileNotFound;
-    QTest::newRow("text file") << QByteArray("not a sound\n") << true << mediaerror::badFile;
-    QTest::newRow("RIFF without data") << QByteArray("RIFF\x04\0\0\0WAVE", 12) << true << mediaerror::badFile;
+    QTest::newRow("missing file") << QByteArray() << "" << mediaerror::fileNotFound;
+    QTest::newRow("text file") << QByteArray("not a sound\n") << "file" << mediaerror::badFile;
+    QTest::newRow("RIFF without data") << QByteArray("RIFF\x04\0\0\0WAVE", 12) << "file" << mediaerror::badFile;
+    QTest::newRow("folder") << QByteArray() << "folder" << mediaerror::fileNotFound;
+    // Refused without opening it: the open would wait for a writer.
+    QTest::newRow("named pipe") << QByteArray() << "pipe" << mediaerror::fileNotFound;
 }
 
 void TstRealSound::refusedFiles()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, create);
+    QFETCH(QString, make);
     QFETCH(QString, text);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("MP9.wav"));
-    if (create) {
+    if (make == QLatin1String("file")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
+    } else if (make == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("MP9.wav")));
+    } else if (make == QLatin1String("pipe")) {
+#if defined(Q_OS_UNIX)
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+#else
+        QSKIP("Windows has no named pipes in its file system");
+#endif
     }
     auto audio = makeSystemAudioOutput();
     QCOMPARE(errorOf([&] { audio->open(path); }), text);

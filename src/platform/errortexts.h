@@ -39,7 +39,9 @@ inline QString ioError(int code)
 }
 
 // --- The sound cues (platform/wavfile.cpp, audio_qt.cpp, audio_mci.cpp, soundcue.cpp) ---
-// A sound file is neither in the working folder nor in the installed data folder.
+// A sound file is neither in the working folder nor in the installed data
+// folder, or what is there by its name is no regular file (a folder, a named
+// pipe, a device).
 inline const QString soundFileNotFound
     = QStringLiteral("指定されたファイルが見つかりません。パスとファイル名が正しいか確認してください。");
 // A sound file is there but is no WAV file that can be played.

@@ -14,8 +14,12 @@ bool checkWavFile(const QString &path, QString *failureText)
             *failureText = text;
         return false;
     };
-    QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    // Only a regular file (or a link to one) is opened. Anything else by that
+    // name is no sound file, as a folder is not: a named pipe would hold the
+    // open until some other program wrote into it, and a device may never
+    // end. The name is looked at without opening it.
+    const QFileInfo info(path);
+    if (!info.isFile())
         return fail(errtext::soundFileNotFound);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
