@@ -36,6 +36,10 @@ private slots:
     void toolPdfToStandardOutput();
     void toolPdfToStandardOutputFails_data();
     void toolPdfToStandardOutputFails();
+    void toolStandardOutputFails_data();
+    void toolStandardOutputFails();
+    void toolStandardOutputClosed_data();
+    void toolStandardOutputClosed();
     void toolPdfKeepsTarget_data();
     void toolPdfKeepsTarget();
     void toolSheetArguments_data();
@@ -151,6 +155,28 @@ void TstCheckNumber::typedArguments_data()
     row("date with spaces around", "date", QStringLiteral(" \t2024-05-07 "), QStringLiteral("2024-05-07"));
     row("date with ideographic spaces around", "date", QStringLiteral("　２０２４／０５／０７　"),
         QStringLiteral("2024-05-07"));
+    // The dash as a Japanese keyboard or input method types it, and the full stop.
+    row("date with prolonged sound marks", "date", QStringLiteral("２０２４ー０５ー０７"),
+        QStringLiteral("2024-05-07"));
+    row("date with half-width prolonged sound marks", "date", QStringLiteral("2024ｰ05ｰ07"),
+        QStringLiteral("2024-05-07"));
+    row("date with minus signs", "date", QStringLiteral("2024−05−07"), QStringLiteral("2024-05-07"));
+    row("date with hyphens", "date", QStringLiteral("2024‐05‐07"), QStringLiteral("2024-05-07"));
+    row("date with non-breaking hyphens", "date", QStringLiteral("2024‑05‑07"), QStringLiteral("2024-05-07"));
+    row("date with horizontal bars", "date", QStringLiteral("２０２４―０５―０７"), QStringLiteral("2024-05-07"));
+    row("date with en dashes", "date", QStringLiteral("2024–5–7"), QStringLiteral("2024-05-07"));
+    row("date with em dashes", "date", QStringLiteral("2024—05—07"), QStringLiteral("2024-05-07"));
+    row("date with full stops", "date", QStringLiteral("2024.05.07"), QStringLiteral("2024-05-07"));
+    row("date with full-width full stops", "date", QStringLiteral("２０２４．０５．０７"),
+        QStringLiteral("2024-05-07"));
+    // Each separator is read on its own, as a dash and a slash always were.
+    row("date with a dash and a slash", "date", QStringLiteral("2024-05/07"), QStringLiteral("2024-05-07"));
+    row("date with a full stop and a prolonged sound mark", "date", QStringLiteral("2024.05ー07"),
+        QStringLiteral("2024-05-07"));
+    row("day that does not exist, prolonged sound marks", "date", QStringLiteral("２０２４ー０２ー３０"), QString());
+    row("date with ideographic full stops", "date", QStringLiteral("２０２４。０５。０７"), QString());
+    row("date with two dashes in a row", "date", QStringLiteral("2024ーー05ー07"), QString());
+    row("date with a wave dash", "date", QStringLiteral("2024〜05〜07"), QString());
     row("date with a space inside", "date", QStringLiteral("2024- 05-07"), QString());
     row("day that does not exist, full-width", "date", QStringLiteral("２０２４－０２－３０"), QString());
     row("date in digits of another script", "date", QStringLiteral("٢٠٢٤-٠٥-٠٧"), QString());
@@ -289,6 +315,12 @@ void TstCheckNumber::toolCheck_data()
     row("full-width category ０１", {"2024-05-07", "C", "０１", "0713"}, 0, match);
     row("full-width date with dashes", {"２０２４－０５－０７", "C", "1", "0713"}, 0, match);
     row("full-width date with slashes", {"２０２４／０５／０７", "C", "1", "0713"}, 0, match);
+    row("full-width date with prolonged sound marks", {"２０２４ー０５ー０７", "C", "1", "0713"}, 0, match);
+    row("date with minus signs", {"2024−05−07", "C", "1", "0713"}, 0, match);
+    row("date with full stops", {"2024.05.07", "C", "1", "0713"}, 0, match);
+    row("full-width date with full stops", {"２０２４．０５．０７", "C", "1", "0713"}, 0, match);
+    row("date with ideographic full stops", {"２０２４。０５。０７", "C", "1", "0713"}, 2,
+        QStringLiteral("not a date: ２０２４。０５。０７"));
     row("everything full-width", {"２０２４／０５／０７", "Ｃ", "１", "０７１３"}, 0, match);
     row("spaces around every argument", {" 2024-05-07 ", " C ", " 1 ", " 0713 "}, 0, match);
     row("ideographic spaces around", {"　２０２４－０５－０７　", "　Ｃ　", "　面積　", "　０７１３　"}, 0, match);
@@ -548,6 +580,79 @@ void TstCheckNumber::toolPdfToStandardOutputFails()
     QVERIFY2(err.contains(reason), qPrintable(err));
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("-"))));
+}
+
+void TstCheckNumber::toolStandardOutputFails_data()
+{
+    QTest::addColumn<QStringList>("args"); // "DIR" stands for a temporary folder
+    QTest::addColumn<int>("status"); // the status when the lines are written
+    QTest::newRow("the table") << QStringList{"2024-05-07"} << 0;
+    QTest::newRow("a match") << QStringList{"2024-05-07", "C", "1", "0713"} << 0;
+    QTest::newRow("a mismatch") << QStringList{"2024-05-07", "C", "1", "0750"} << 1;
+    QTest::newRow("student number 0's message") << QStringList{"2024-05-07", "C", "1", "072"} << 1;
+    QTest::newRow("the usage") << QStringList{"--help"} << 0;
+    QTest::newRow("the version") << QStringList{"--version"} << 0;
+    QTest::newRow("the report of a written sheet") << QStringList{"2024-05-07", "--pdf", "DIR/sheet.pdf"} << 0;
+}
+
+// Printed lines that standard output does not take are no answer: status 2
+// and one line on standard error saying so, whatever the answer was. The
+// same lines written where they fit give the status of the answer.
+void TstCheckNumber::toolStandardOutputFails()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("this machine has no /dev/full");
+    QTemporaryDir dir;
+    for (QString &arg : args)
+        arg.replace(QStringLiteral("DIR"), dir.path());
+
+    const Run written = runTool(args, noDisplay());
+    QCOMPARE(written.status, status);
+    QVERIFY(!written.out.isEmpty());
+    QCOMPARE(written.err, QString());
+
+    QProcess p;
+    p.setProcessEnvironment(noDisplay());
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(NORUMITO_CHECK_TOOL), args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("norumito-check: cannot write to standard output: No space left on device\n"));
+}
+
+void TstCheckNumber::toolStandardOutputClosed_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("the table") << QStringList{"2024-05-07"} << QString();
+    QTest::newRow("a check") << QStringList{"2024-05-07", "C", "1", "0713"} << QString();
+    QTest::newRow("the sheet to standard output")
+        << QStringList{"2024-05-07", "--pdf", "-"}
+        << QStringLiteral("Wrote the sheet for 2024-05-07 to standard output.\n"
+                          "2024年5月7日の確認表を標準出力に書き出しました。\n");
+}
+
+// Started with standard output closed (">&-"), the tool writes to /dev/null
+// in its place: no failure, and no descriptor that Qt opened for itself
+// taking the lines or the PDF meant for standard output.
+void TstCheckNumber::toolStandardOutputClosed()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, err);
+    QProcess p;
+    p.setProcessEnvironment(noDisplay());
+    p.start(
+        QStringLiteral("/bin/sh"),
+        QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), QStringLiteral(NORUMITO_CHECK_TOOL)}
+            + args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), err);
 }
 
 void TstCheckNumber::toolPdfKeepsTarget_data()

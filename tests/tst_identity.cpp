@@ -137,6 +137,18 @@ void TstIdentity::readFirstLine_data()
     QTest::newRow("Z space") << QByteArray("Z ") << QByteArray("Z ") << false << 0;
     QTest::newRow("Z LF alone") << QByteArray("Z\n") << QByteArray("Z\n") << false << 0;
     QTest::newRow("byte 26 first") << QByteArray("\x1aZ") << QByteArray() << false << 0;
+    // An editor's "UTF-8 with BOM" puts three bytes before the letter: no
+    // letter, and no marker either (the teacher's check names this cause).
+    QTest::newRow("byte-order mark before C") << QByteArray("\xef\xbb\xbf"
+                                                            "C")
+                                              << QByteArray("\xef\xbb\xbf"
+                                                            "C")
+                                              << false << 0;
+    QTest::newRow("byte-order mark before Z") << QByteArray("\xef\xbb\xbf"
+                                                            "Z")
+                                              << QByteArray("\xef\xbb\xbf"
+                                                            "Z")
+                                              << false << 0;
 }
 
 void TstIdentity::readFirstLine()

@@ -1,5 +1,6 @@
 #include "platform/controls.h"
 #include "platform/checked.h"
+#include "platform/console.h"
 #include "platform/guard.h"
 #include "platform/real_services.h"
 #include "platform/timer.h"
@@ -12,9 +13,18 @@
 #include <QImage>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <stdexcept>
+
+#if !defined(Q_OS_WIN)
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 class TstPlatform : public QObject
 {
@@ -39,6 +49,8 @@ private slots:
     void layoutFontStandIn();
     void layoutFontIsTheOneDrawn_data();
     void layoutFontIsTheOneDrawn();
+    void closedStandardDescriptors_data();
+    void closedStandardDescriptors();
 };
 
 void TstPlatform::errorBox_data()
@@ -447,6 +459,73 @@ void TstPlatform::layoutFontIsTheOneDrawn()
     QVERIFY2(QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive),
              qPrintable(QStringLiteral("%1 is drawn in %2, which is not installed").arg(layoutName, font.family())));
     QCOMPARE(QFontInfo(font).family().toCaseFolded(), font.family().toCaseFolded());
+}
+
+void TstPlatform::closedStandardDescriptors_data()
+{
+    QTest::addColumn<QList<int>>("closed");
+    QTest::newRow("all three") << QList<int>{0, 1, 2};
+    QTest::newRow("standard output only") << QList<int>{1};
+    QTest::newRow("standard input and error") << QList<int>{0, 2};
+}
+
+// A program started with standard input, output or error closed (">&-")
+// gets /dev/null on each closed one, read-only for input and write-only for
+// the others, so that the next file it or Qt opens takes a number above 2;
+// a descriptor that is open stays what it was.
+void TstPlatform::closedStandardDescriptors()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("Windows has standard handles, not descriptors 0 to 2");
+#else
+    QFETCH(QList<int>, closed);
+    struct stat null = {};
+    QVERIFY(::stat("/dev/null", &null) == 0);
+    QTemporaryFile before;
+    QVERIFY(before.open());
+
+    // The test's own 0, 1 and 2 are kept aside and put back before any check.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int saved[3];
+    for (int fd = 0; fd < 3; ++fd)
+        saved[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    // An open one is a known file, told apart from /dev/null.
+    for (int fd = 0; fd < 3; ++fd)
+        ::dup2(int(before.handle()), fd);
+    for (int fd : closed)
+        ::close(fd);
+    ensureStandardDescriptors();
+    struct stat after[3] = {};
+    int opened[3];
+    int mode[3];
+    for (int fd = 0; fd < 3; ++fd) {
+        opened[fd] = ::fstat(fd, &after[fd]) == 0;
+        mode[fd] = ::fcntl(fd, F_GETFL) & O_ACCMODE;
+    }
+    const int next = ::open("/dev/null", O_RDONLY);
+    if (next >= 0)
+        ::close(next);
+    for (int fd = 0; fd < 3; ++fd) {
+        ::dup2(saved[fd], fd);
+        ::close(saved[fd]);
+    }
+
+    struct stat file = {};
+    QVERIFY(::fstat(int(before.handle()), &file) == 0);
+    for (int fd = 0; fd < 3; ++fd) {
+        QVERIFY2(opened[fd], qPrintable(QString::number(fd)));
+        if (closed.contains(fd)) {
+            QVERIFY(S_ISCHR(after[fd].st_mode));
+            QCOMPARE(after[fd].st_rdev, null.st_rdev);
+            QCOMPARE(mode[fd], fd == 0 ? O_RDONLY : O_WRONLY);
+        } else {
+            QCOMPARE(after[fd].st_dev, file.st_dev);
+            QCOMPARE(after[fd].st_ino, file.st_ino);
+        }
+    }
+    QVERIFY(next > 2);
+#endif
 }
 
 QTEST_MAIN(TstPlatform)

@@ -210,7 +210,7 @@ void TstSelfStudyFlow::studentInMessage_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("typed"); // answer to the letter prompt, if one comes
-    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("mark"); // null: not a letter, see below
     QTest::addColumn<QString>("message");
     // Area (1) on the 7th: student x 37 + 77 + 25.
     QTest::newRow("A") << QByteArray("A") << QString() << QStringLiteral("A") << QStringLiteral("0739");
@@ -219,6 +219,14 @@ void TstSelfStudyFlow::studentInMessage_data()
                                      << QStringLiteral("0750");
     // No student letter: the number stays 0 and the message is still made.
     QTest::newRow("lower-case letter") << QByteArray("c") << QString() << QStringLiteral("c") << QStringLiteral("072");
+    // Saved as "UTF-8 with BOM": three bytes before the letter, so no letter
+    // and no marker; the teacher's check names this cause for 072.
+    QTest::newRow("byte-order mark before C") << QByteArray("\xef\xbb\xbf"
+                                                            "C")
+                                              << QString() << QString() << QStringLiteral("072");
+    QTest::newRow("byte-order mark before Z") << QByteArray("\xef\xbb\xbf"
+                                                            "Z")
+                                              << QString() << QString() << QStringLiteral("072");
 }
 
 void TstSelfStudyFlow::studentInMessage()
@@ -232,7 +240,13 @@ void TstSelfStudyFlow::studentInMessage()
         p.fx.dialogs.answerNextInput(typed);
     TF_Jishu *w = &p.jishu();
     w->showForm();
-    QCOMPARE(w->ST2->text(), mark);
+    // A null mark: the bytes ahead of the letter show as whatever their
+    // code page makes of them, in front of it.
+    if (mark.isNull())
+        QVERIFY2(w->ST2->text().size() > 1 && w->ST2->text().endsWith(QLatin1Char(data.back())),
+                 qPrintable(w->ST2->text()));
+    else
+        QCOMPARE(w->ST2->text(), mark);
     QCOMPARE(p.fx.dialogs.countOf(Box::Input), typed.isNull() ? 0 : 1);
     pupil::chooseCategory(*w, 1);
     pupil::reset(*w);

@@ -2,6 +2,13 @@
 
 #include <QtGlobal>
 
+#ifndef _WIN32
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 
@@ -77,4 +84,23 @@ QByteArray consoleBytes(const QString &text)
 {
     return text.toLocal8Bit();
 }
+#endif
+
+#ifndef _WIN32
+void ensureStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lower ones are open by now, so this is the lowest free number:
+        // fd itself.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+#else
+void ensureStandardDescriptors() {}
 #endif

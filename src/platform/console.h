@@ -24,3 +24,11 @@ QStringList programArguments(int argc, char **argv);
 // A printed line's bytes: UTF-8 on Windows (see useParentConsole), the
 // locale's encoding elsewhere.
 QByteArray consoleBytes(const QString &text);
+
+// Opens /dev/null on standard input, output and error where they are closed
+// (a program started with ">&-"). Otherwise the next file the program or Qt
+// opens gets that descriptor number, and printed lines or a PDF meant for
+// standard output end up in it. Call it first thing in main(), before Qt
+// starts. On Windows it does nothing (a missing standard handle is
+// useParentConsole's matter there).
+void ensureStandardDescriptors();

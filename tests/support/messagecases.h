@@ -31,12 +31,15 @@ struct Case
 
 // The sentence added to such a mismatch, written out here rather than taken
 // from the program, in the window and in norumito-check's Japanese line; and
-// the start of norumito-check's English line.
+// norumito-check's English line.
 inline const QString withoutLetterSentence
     = QStringLiteral("このメッセージは生徒の文字が登録されていない（生徒番号0の）ときのもので、"
-                     "Data.txt の文字のあとに改行があるか、文字が登録されていないと考えられます。");
-inline const QString withoutLetterEnglish
-    = QStringLiteral("It is the message made without a registered student letter (student number 0)");
+                     "Data.txt の文字のあとに改行があるか、Data.txt が「UTF-8 (BOM 付き)」で保存されていて"
+                     "文字の前にBOMがあるか、文字が登録されていないと考えられます。");
+inline const QString withoutLetterEnglish = QStringLiteral(
+    "It is the message made without a registered student letter (student number 0): Data.txt's letter may end "
+    "with a line end, Data.txt may begin with a byte-order mark (saved as \"UTF-8 with BOM\"), or no letter may "
+    "be registered.\n");
 
 inline QList<Case> cases()
 {

@@ -29,7 +29,15 @@ QString typedText(const QString &text)
 
 std::optional<QDate> parseDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})$"));
+    // What separates the year, the month and the day, as typed after
+    // typedText() has made the full-width forms plain ("－" "／" "．" and the
+    // half-width "ｰ" arrive as "-" "/" "." and "ー"): the slash, the full stop,
+    // and every dash a Japanese keyboard or input method gives for the
+    // hyphen key: the prolonged sound mark ー, the minus sign −, the hyphen ‐
+    // (and the non-breaking one, made ‐), the horizontal bar ―, the en and
+    // the em dash. Each of the two may be any of them.
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})[-/.ー−‐―–—]([0-9]{1,2})[-/.ー−‐―–—]([0-9]{1,2})$"));
     const auto match = pattern.match(typedText(text));
     if (!match.hasMatch())
         return std::nullopt;
@@ -150,6 +158,10 @@ QString verdictDetail(const MessageCheck &check)
 
 QString withoutLetterSentence()
 {
+    // Three ways a pupil's program comes to have no letter; the message
+    // cannot tell them apart, so the sentence names each. An editor saving
+    // "UTF-8 with BOM" puts three bytes before the letter.
     return QStringLiteral("このメッセージは生徒の文字が登録されていない（生徒番号0の）ときのもので、"
-                          "Data.txt の文字のあとに改行があるか、文字が登録されていないと考えられます。");
+                          "Data.txt の文字のあとに改行があるか、Data.txt が「UTF-8 (BOM 付き)」で保存されていて"
+                          "文字の前にBOMがあるか、文字が登録されていないと考えられます。");
 }

@@ -28,8 +28,11 @@ QString japaneseWeekday(const QDate &date);
 // with it.
 QString typedText(const QString &text);
 
-// The day of the test: "2024-05-07" or "2024/05/07" (the month and the day
-// may have one digit). Nothing for anything else or a day that does not exist.
+// The day of the test: "2024-05-07", "2024/05/07" or "2024.05.07" (the month
+// and the day may have one digit), the dash also as the Japanese input method
+// types it ("２０２４ー０５ー０７", with the prolonged sound mark, or the minus
+// sign, a hyphen or a dash). Nothing for anything else or a day that does
+// not exist.
 std::optional<QDate> parseDate(const QString &text);
 // 1..25 for the student letters "A".."Y" (lower case too); 0 for anything else.
 int parseStudentLetter(const QString &text);

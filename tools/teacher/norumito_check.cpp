@@ -12,7 +12,8 @@
 // Qt's own options (-platform, -display, ...) are accepted as by any Qt
 // program. Exit status: 0 table printed, message matches, sheet written,
 // window closed, help or version shown; 1 message does not match; 2 wrong
-// arguments, a sheet that cannot be written or no display for the window.
+// arguments, a sheet that cannot be written, no display for the window, or
+// standard output that does not take what is printed (a full disk, /dev/full).
 
 #include "logic/bank.h"
 #include "logic/checknumber.h"
@@ -26,6 +27,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDate>
+#include <QFileDevice>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
@@ -43,7 +45,8 @@
 
 namespace {
 
-// The status after a wrong command line, or a sheet or window that cannot be made.
+// The status after a wrong command line, a sheet or window that cannot be
+// made, or printed lines that standard output did not take.
 constexpr int exitUsage = 2;
 
 constexpr int exitMismatch = 1;
@@ -82,7 +85,7 @@ QString checkUsageText()
                           "  norumito-check --help | --version\n"
                           "      shows this text, or the version\n"
                           "\n"
-                          "  DATE      the day of the test: 2024-05-07 or 2024/05/07\n"
+                          "  DATE      the day of the test: 2024-05-07, 2024/05/07 or 2024.05.07\n"
                           "  LETTER    the student letter, A to Y\n"
                           "  CATEGORY  0 重さ長さ, 1 面積, 2 体積, 3 水の重さ (the number or the name)\n"
                           "  MESSAGE   the digits of the message, e.g. 0713\n"
@@ -164,6 +167,37 @@ bool writeStandardOutput(const QByteArray &bytes, QString *error)
     return true;
 }
 
+// Set once a failed write to standard output has been reported, so that it
+// is reported once.
+bool outputFailureReported = false;
+
+// The end of every run: what was printed is flushed, and a standard output
+// that did not take all of it (a full disk, /dev/full) is reported on
+// standard error with status 2, whatever the answer was: the teacher did
+// not get it.
+int finished(int status)
+{
+    out().flush();
+    // The stream's file keeps the system's reason for a failed write.
+    QString reason;
+    if (const auto *file = qobject_cast<QFileDevice *>(out().device()); file && file->error() != QFileDevice::NoError)
+        reason = file->errorString();
+    bool failed = out().status() != QTextStream::Ok;
+    errno = 0;
+    if (std::fflush(stdout) != 0) {
+        failed = true;
+        if (reason.isEmpty() && errno != 0)
+            reason = qt_error_string(errno);
+    }
+    failed = failed || std::ferror(stdout) != 0;
+    if (!failed || outputFailureReported)
+        return status;
+    err() << "norumito-check: cannot write to standard output: "
+          << (reason.isEmpty() ? QStringLiteral("the write stopped short") : reason) << "\n";
+    err().flush();
+    return exitUsage;
+}
+
 // The forms with --window or --pdf: the sheet and the window of one day.
 // `dates` are the arguments besides the options.
 int sheetForms(int &argc, char **argv, const QtArguments &qt, bool window, const QStringList &pdfFiles,
@@ -203,6 +237,7 @@ int sheetForms(int &argc, char **argv, const QtArguments &qt, bool window, const
             if (!writeStandardOutput(daySheetPdf(day), &error)) {
                 err() << "norumito-check: cannot write the sheet to standard output: " << error << "\n";
                 err().flush();
+                outputFailureReported = true;
                 return exitUsage;
             }
             err() << "Wrote the sheet for " << day.toString(Qt::ISODate) << " to standard output.\n"
@@ -250,9 +285,7 @@ int sheetForms(int &argc, char **argv, const QtArguments &qt, bool window, const
     return app.exec();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     useParentConsole();
     QStringList args = programArguments(argc, argv);
@@ -329,8 +362,19 @@ int main(int argc, char **argv)
           << "不一致: " << message << " は正しくありません。正しくは " << expected << " です。\n";
     if (check.withoutLetter)
         out() << "It is the message made without a registered student letter (student number 0): Data.txt's "
-                 "letter may end with a line end, or no letter may be registered.\n"
+                 "letter may end with a line end, Data.txt may begin with a byte-order mark (saved as \"UTF-8 "
+                 "with BOM\"), or no letter may be registered.\n"
               << withoutLetterSentence() << "\n";
     out().flush();
     return exitMismatch;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Before anything opens a file: a descriptor left closed by the caller
+    // would otherwise be the next file opened, and standard output with it.
+    ensureStandardDescriptors();
+    return finished(run(argc, argv));
 }
