@@ -13,8 +13,11 @@ public:
     void SB1Change();
     void Btn1Click();
 
+    // The student letter chosen, A to Y: what 登録 writes to Data.txt.
     StaticText *ST1;
+    // The scroll bar that chooses the letter by its student number, 1 (A) to 25 (Y).
     ScrollBar *SB1;
+    // 登録: writes the letter to Data.txt and goes on to the self-study window.
     PushButton *Btn1;
 
 signals:
