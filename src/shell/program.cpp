@@ -37,6 +37,9 @@ void prepareApplication()
 
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
 {
+    // Files the program opens (Data.txt, the one-copy lock) must not take
+    // the place of a standard stream the starter left closed.
+    ensureStandardDescriptors();
     useParentConsole();
     const QStringList args = programArguments(argc, argv);
     const ProgramOptions options = parseOptions(args);
