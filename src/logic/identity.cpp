@@ -1,5 +1,7 @@
 #include "logic/identity.h"
 
+#include "logic/cp932.h"
+
 #include "platform/checked.h"
 #include "platform/errortexts.h"
 #include "platform/osfile.h"
@@ -132,7 +134,8 @@ QByteArray toShiftJis(const QString &text)
 #if defined(Q_OS_WIN)
             one = toCodePage932(character);
 #else
-            one = character.toLocal8Bit();
+            const QList<uint> codePoints = character.toUcs4();
+            one = codePoints.size() == 1 ? cp932Character(codePoints.constFirst()) : QByteArray();
 #endif
         }
         bytes += one.isEmpty() ? QByteArray("?") : one;
@@ -155,7 +158,7 @@ QString fromShiftJis(const QByteArray &bytes)
     MultiByteToWideChar(japaneseCodePage, 0, bytes.constData(), size, reinterpret_cast<wchar_t *>(text.data()), length);
     return text;
 #else
-    return QString::fromLocal8Bit(bytes);
+    return cp932Text(bytes);
 #endif
 }
 
