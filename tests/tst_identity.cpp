@@ -1,3 +1,4 @@
+#include "logic/cp932.h"
 #include "logic/identity.h"
 #include "platform/error.h"
 #include "support/fakes.h"
@@ -77,6 +78,8 @@ private slots:
     void promptAnswerWrittenInShiftJis_data();
     void promptAnswerWrittenInShiftJis();
     void workingFolderNamedInJapaneseWithSpaces();
+    void codePage932Table_data();
+    void codePage932Table();
 };
 
 namespace {
@@ -553,6 +556,47 @@ void TstIdentity::workingFolderNamedInJapaneseWithSpaces()
     QCOMPARE(errorOf([&] { identityWrite(services, "K"); }), QString());
     QCOMPARE(fx.readFile(QStringLiteral("生徒 の フォルダー/Data.txt")), QByteArray("K"));
     QCOMPARE(identityRead(services), QByteArray("K"));
+}
+
+// The browser build has no Shift-JIS converter of its own and writes
+// Data.txt through the program's code page 932 table: the bytes a Japanese
+// Windows writes, and the same text read back.
+void TstIdentity::codePage932Table_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ASCII letter") << QStringLiteral("A") << QByteArray("A");
+    QTest::newRow("backslash stays one byte") << QStringLiteral("\\") << QByteArray("\\");
+    QTest::newRow("hiragana") << QStringLiteral("あ") << QByteArray("\x82\xa0");
+    QTest::newRow("katakana") << QStringLiteral("ア") << QByteArray("\x83\x41");
+    QTest::newRow("half-width katakana") << QStringLiteral("ｱ") << QByteArray("\xb1");
+    QTest::newRow("half-width voiced mark") << QStringLiteral("ﾞ") << QByteArray("\xde");
+    QTest::newRow("kanji") << QStringLiteral("漢") << QByteArray("\x8a\xbf");
+    QTest::newRow("circle mark") << QStringLiteral("○") << QByteArray("\x81\x9b");
+    QTest::newRow("cross mark") << QStringLiteral("×") << QByteArray("\x81\x7e");
+    QTest::newRow("prolonged sound mark") << QStringLiteral("ー") << QByteArray("\x81\x5b");
+    QTest::newRow("full-width digit") << QStringLiteral("０") << QByteArray("\x82\x4f");
+    QTest::newRow("circled one (NEC row 13)") << QStringLiteral("①") << QByteArray("\x87\x40");
+    QTest::newRow("full-width tilde, as Windows maps it") << QStringLiteral("～") << QByteArray("\x81\x60");
+    QTest::newRow("IBM extension kanji, as Windows writes it") << QStringLiteral("髙") << QByteArray("\xfb\xfc");
+    QTest::newRow("small roman one, IBM's code") << QStringLiteral("ⅰ") << QByteArray("\xfa\x40");
+    QTest::newRow("because sign, JIS code first") << QStringLiteral("∵") << QByteArray("\x81\xe6");
+    QTest::newRow("Hangul: none") << QStringLiteral("한") << QByteArray();
+    QTest::newRow("outside the BMP: none") << QStringLiteral("\U0001F600") << QByteArray();
+}
+
+void TstIdentity::codePage932Table()
+{
+    QFETCH(QString, character);
+    QFETCH(QByteArray, bytes);
+    const QList<uint> codePoints = character.toUcs4();
+    QCOMPARE(codePoints.size(), 1);
+    QCOMPARE(cp932Character(codePoints.constFirst()), bytes);
+    if (!bytes.isEmpty()) {
+        QCOMPARE(cp932Text(bytes), character);
+        // In a row of other bytes, as a file holds it.
+        QCOMPARE(cp932Text("A" + bytes + "\xb1Z"), QStringLiteral("A") + character + QStringLiteral("ｱZ"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstIdentity)
