@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
@@ -21,10 +22,17 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #if defined(Q_OS_UNIX)
+#include <csignal>
+#include <cstring>
+#include <grp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -41,8 +49,16 @@ private slots:
     void knockBringsTheWindowOnScreenToTheFront_data();
     void knockBringsTheWindowOnScreenToTheFront();
     void socketFileOfACrashedCopyIsTakenOver();
+    void lockLiesWhereOnlyThisLoginMakesNames_data();
+    void lockLiesWhereOnlyThisLoginMakesNames();
+    void unusableTemporaryFolderKeepsNoOneOut_data();
     void unusableTemporaryFolderKeepsNoOneOut();
+    void anotherUsersFilesAtTheOldPlaceKeepNoOneOut_data();
+    void anotherUsersFilesAtTheOldPlaceKeepNoOneOut();
+    void onlyTheRunningCopysAnswerEndsAStart_data();
+    void onlyTheRunningCopysAnswerEndsAStart();
     void theProgramStartedTwice();
+    void theProgramStartsBesideAnotherUsersFiles();
 };
 
 namespace {
@@ -93,6 +109,155 @@ struct Leftovers
     }
     QString folder;
 };
+
+// Sets environment variables for one test and puts them back after it.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+    // nullopt removes the variable.
+    void set(const char *name, const std::optional<QByteArray> &value)
+    {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+#if defined(Q_OS_UNIX)
+// Another login on the same machine: nobody.
+constexpr uid_t otherUid = 65534;
+
+// Whether this test may act as another user: only root can.
+bool mayActAsAnotherUser()
+{
+    return ::geteuid() == 0;
+}
+
+// Hands the file at `path` (a link itself, not what it points to) to `uid`.
+bool giveTo(const QString &path, uid_t uid)
+{
+    return ::lchown(QFile::encodeName(path).constData(), uid, static_cast<gid_t>(-1)) == 0;
+}
+
+// Who owns `path` and its mode, as lstat tells.
+std::optional<std::pair<uid_t, mode_t>> ownerAndMode(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair(info.st_uid, info.st_mode);
+}
+
+// A server on `path` that is no copy of the program started by this test: a
+// child process that runs as `uid`, writes `reply` (nothing when empty) to
+// each connection and closes it. The socket file belongs to `fileOwner`.
+class StrangeServer
+{
+public:
+    StrangeServer(const QString &path, uid_t uid, uid_t fileOwner, const QByteArray &reply)
+        : m_path(QFile::encodeName(path))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(m_path.size()) >= sizeof(address.sun_path))
+            return;
+        std::memcpy(address.sun_path, m_path.constData(), std::size_t(m_path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        int ready[2] = {-1, -1};
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+            || !giveTo(QFile::decodeName(m_path), fileOwner) || ::pipe(ready) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        const char *const data = reply.constData();
+        const std::size_t size = std::size_t(reply.size());
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only system calls from here: this is the child of a process with threads.
+            ::close(ready[0]);
+            if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+                ::_exit(1);
+            // The peer's credentials a connection sees are those of the process that listens.
+            const char one = 1;
+            if (::listen(fd, 16) != 0 || ::write(ready[1], &one, 1) != 1)
+                ::_exit(1);
+            for (;;) {
+                const int connection = ::accept(fd, nullptr, nullptr);
+                if (connection < 0)
+                    continue;
+                [[maybe_unused]] const ssize_t written = size == 0 ? 0 : ::write(connection, data, size);
+                ::close(connection);
+            }
+        }
+        ::close(ready[1]);
+        ::close(fd);
+        char byte = 0;
+        m_ready = m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    StrangeServer(const StrangeServer &) = delete;
+    StrangeServer &operator=(const StrangeServer &) = delete;
+    ~StrangeServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::unlink(m_path.constData());
+    }
+    // Whether it listens, as the user it was asked to run as.
+    bool ready() const { return m_ready; }
+
+private:
+    QByteArray m_path;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// Makes `folder` the current folder for one test.
+struct CurrentFolder
+{
+    explicit CurrentFolder(const QString &folder) : saved(QDir::currentPath()), changed(QDir::setCurrent(folder)) {}
+    ~CurrentFolder() { QDir::setCurrent(saved); }
+    QString saved;
+    bool changed;
+};
+
+// A pupil's folder as the installed program makes it: Data.txt holding "Z"
+// and the three sounds.
+bool makePupilFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile data(QDir(folder).filePath(QStringLiteral("Data.txt")));
+    if (!data.open(QIODevice::WriteOnly) || data.write("Z") != 1)
+        return false;
+    for (const char *sound : {"MP0.wav", "MP1.wav", "MP2.wav"}) {
+        if (!QFile::copy(QDir(QStringLiteral(NORUMITO_SOUND_DIR)).filePath(QLatin1String(sound)),
+                         QDir(folder).filePath(QLatin1String(sound))))
+            return false;
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -269,51 +434,346 @@ void TstSingleInstance::socketFileOfACrashedCopyIsTakenOver()
 #endif
 }
 
-// Where no lock can be made (the temporary folder is a file), no start is kept
-// out: on Linux, where the server's socket file cannot be made either, every
-// start runs as before and says why a second one may appear.
+// Where the lock lies: in the login's runtime folder when the system made
+// one for this login alone, else in norumito-<user id>, a folder closed to
+// everyone else, in the temporary folder, and in /tmp when TMPDIR names no
+// folder or a relative one: never in the pupil's folder, which is the current
+// folder of a start from the menu. The one-copy rule holds in each place.
+void TstSingleInstance::lockLiesWhereOnlyThisLoginMakesNames_data()
+{
+    // XDG_RUNTIME_DIR: "-" unset, "private" a folder of this login closed to
+    // others, "missing" a path to nothing, "others" another user's closed
+    // folder, "open" a folder of this login that others may read
+    QTest::addColumn<QString>("runtime");
+    // TMPDIR: "@" a folder of the test's, "@missing" a path to nothing,
+    // "@file" a file, else as it stands (relative to the pupil's folder)
+    QTest::addColumn<QString>("tmpdir");
+    // where the lock lies: "runtime", "tmpdir" (norumito-<uid> in TMPDIR),
+    // "/tmp" (/tmp/norumito-<uid>)
+    QTest::addColumn<QString>("place");
+    QTest::newRow("the runtime folder") << QStringLiteral("private") << QStringLiteral("@")
+                                        << QStringLiteral("runtime");
+    QTest::newRow("no runtime folder") << QStringLiteral("-") << QStringLiteral("@") << QStringLiteral("tmpdir");
+    QTest::newRow("a runtime folder that does not exist")
+        << QStringLiteral("missing") << QStringLiteral("@") << QStringLiteral("tmpdir");
+    QTest::newRow("another user's runtime folder")
+        << QStringLiteral("others") << QStringLiteral("@") << QStringLiteral("tmpdir");
+    QTest::newRow("a runtime folder open to others")
+        << QStringLiteral("open") << QStringLiteral("@") << QStringLiteral("tmpdir");
+    QTest::newRow("a relative TMPDIR: the pupil's folder")
+        << QStringLiteral("-") << QStringLiteral(".") << QStringLiteral("/tmp");
+    QTest::newRow("a relative TMPDIR that does not exist")
+        << QStringLiteral("-") << QStringLiteral("tmp") << QStringLiteral("/tmp");
+    QTest::newRow("a TMPDIR that does not exist")
+        << QStringLiteral("-") << QStringLiteral("@missing") << QStringLiteral("/tmp");
+    QTest::newRow("a TMPDIR that is a file")
+        << QStringLiteral("-") << QStringLiteral("@file") << QStringLiteral("/tmp");
+}
+
+void TstSingleInstance::lockLiesWhereOnlyThisLoginMakesNames()
+{
+#if defined(Q_OS_UNIX)
+    QFETCH(QString, runtime);
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, place);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("work"));
+    QVERIFY(makePupilFolder(folder));
+    const QString testTmp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(testTmp));
+    const QString runtimeFolder = dir.filePath(QStringLiteral("run"));
+    if (runtime == QLatin1String("private") || runtime == QLatin1String("others") || runtime == QLatin1String("open")) {
+        QVERIFY(QDir().mkpath(runtimeFolder));
+        QCOMPARE(::chmod(QFile::encodeName(runtimeFolder).constData(), runtime == QLatin1String("open") ? 0755 : 0700),
+                 0);
+    }
+    if (runtime == QLatin1String("others")) {
+        if (!mayActAsAnotherUser())
+            QSKIP("another user's folder needs root to make");
+        QVERIFY(giveTo(runtimeFolder, otherUid));
+    }
+    QString tmpValue = tmpdir;
+    if (tmpdir == QLatin1String("@"))
+        tmpValue = testTmp;
+    else if (tmpdir == QLatin1String("@missing"))
+        tmpValue = dir.filePath(QStringLiteral("gone"));
+    else if (tmpdir == QLatin1String("@file")) {
+        tmpValue = dir.filePath(QStringLiteral("file"));
+        QFile file(tmpValue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR",
+            runtime == QLatin1String("-") ? std::nullopt : std::optional(QFile::encodeName(runtimeFolder)));
+    env.set("TMPDIR", QFile::encodeName(tmpValue));
+    const CurrentFolder current(folder);
+    QVERIFY(current.changed);
+    const QString own = QStringLiteral("norumito-") + QString::number(::geteuid());
+    const QString expected = place == QLatin1String("runtime") ? runtimeFolder
+        : place == QLatin1String("tmpdir")                     ? QDir(testTmp).filePath(own)
+                                                               : QStringLiteral("/tmp/") + own;
+    const Leftovers leftovers(folder);
+    const QStringList before = entriesOf(folder);
+
+    SingleInstance first(folder);
+    QSignalSpy knocks(&first, &SingleInstance::knocked);
+    QCOMPARE(first.claim(), Claim::First);
+    QVERIFY(first.listening());
+    QCOMPARE(SingleInstance::placeOf(), expected);
+    const QFileInfo lock(SingleInstance::lockPathOf(folder));
+    const QFileInfo server(SingleInstance::serverNameOf(folder));
+    QCOMPARE(lock.absolutePath(), expected);
+    QCOMPARE(server.absolutePath(), expected);
+    QVERIFY(lock.exists());
+    QVERIFY(server.exists());
+    // The place is a folder of this login's that no one else can enter.
+    const auto folderState = ownerAndMode(expected);
+    QVERIFY(folderState);
+    QVERIFY(S_ISDIR(folderState->second));
+    QCOMPARE(folderState->first, ::geteuid());
+    QCOMPARE(folderState->second & 077, mode_t(0));
+
+    QCOMPARE(claimElsewhere(folder), std::optional(Claim::AlreadyRunning));
+    QCOMPARE(knocks.count(), 1);
+    QCOMPARE(entriesOf(folder), before);
+    // Nothing was put into the runtime folder that was passed over.
+    if (place != QLatin1String("runtime") && QFileInfo(runtimeFolder).isDir())
+        QCOMPARE(entriesOf(runtimeFolder), QStringList());
+#else
+    QSKIP("Windows keeps the lock in the login's own temporary folder and the server in its session");
+#endif
+}
+
+void TstSingleInstance::unusableTemporaryFolderKeepsNoOneOut_data()
+{
+    // What is at the private folder's name, norumito-<uid>, in the temporary
+    // folder before the program starts; on Windows the temporary folder is
+    // a file.
+    QTest::addColumn<QString>("squatter");
+#if defined(Q_OS_WIN)
+    QTest::newRow("the temporary folder is a file") << QString();
+#else
+    QTest::newRow("a file") << QStringLiteral("file");
+    QTest::newRow("another user's folder") << QStringLiteral("others");
+    QTest::newRow("another user's folder, open to all") << QStringLiteral("others, open");
+    QTest::newRow("a link to a folder of this login") << QStringLiteral("link");
+    QTest::newRow("a folder of this login open to others") << QStringLiteral("open");
+#endif
+}
+
+// Where no lock can be made, no start is kept out: on Windows, where the
+// temporary folder is a file, the server alone keeps to one copy; on Linux,
+// where the private folder is taken by a file, by another user or by a link,
+// or lets others in, neither the lock nor the server's socket file is made
+// (nothing is put where another user can reach it), and every start runs as
+// before and says why a second one may appear.
 void TstSingleInstance::unusableTemporaryFolderKeepsNoOneOut()
 {
+    QFETCH(QString, squatter);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("work"));
     QVERIFY(QDir().mkpath(folder));
+    ScopedEnvironment env;
+#if defined(Q_OS_WIN)
     const QString notAFolder = dir.filePath(QStringLiteral("tmp"));
     QFile file(notAFolder);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    // TMPDIR on Linux, TMP and TEMP on Windows; put back after the test.
-    const char *const names[] = {"TMPDIR", "TMP", "TEMP"};
-    QList<std::optional<QByteArray>> saved;
-    for (const char *name : names) {
-        saved << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        qputenv(name, QFile::encodeName(QDir::toNativeSeparators(notAFolder)));
-    }
-    const auto restore = qScopeGuard([&] {
-        for (qsizetype i = 0; i < saved.size(); ++i) {
-            if (saved[i])
-                qputenv(names[i], *saved[i]);
-            else
-                qunsetenv(names[i]);
-        }
-    });
+    // TMPDIR on Linux, TMP and TEMP on Windows.
+    for (const char *name : {"TMPDIR", "TMP", "TEMP"})
+        env.set(name, QFile::encodeName(QDir::toNativeSeparators(notAFolder)));
     QCOMPARE(QDir::tempPath(), notAFolder);
 
     SingleInstance first(folder);
-#if defined(Q_OS_WIN)
     // A pipe's name needs no folder: the server alone keeps to one copy.
     QCOMPARE(first.claim(), Claim::First);
     QVERIFY(first.listening());
     QCOMPARE(claimElsewhere(folder), std::optional(Claim::AlreadyRunning));
 #else
+    const QString testTmp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(testTmp));
+    const QString squatted = QDir(testTmp).filePath(QStringLiteral("norumito-") + QString::number(::geteuid()));
+    const QString linkTarget = dir.filePath(QStringLiteral("ours"));
+    if (squatter == QLatin1String("file")) {
+        QFile file(squatted);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (squatter == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(linkTarget));
+        QCOMPARE(::chmod(QFile::encodeName(linkTarget).constData(), 0700), 0);
+        QVERIFY(QFile::link(linkTarget, squatted));
+    } else {
+        QVERIFY(QDir().mkpath(squatted));
+        const bool open = squatter.contains(QLatin1String("open"));
+        QCOMPARE(::chmod(QFile::encodeName(squatted).constData(), open ? 0777 : 0700), 0);
+        if (squatter.startsWith(QLatin1String("others"))) {
+            if (!mayActAsAnotherUser())
+                QSKIP("another user's folder needs root to make");
+            QVERIFY(giveTo(squatted, otherUid));
+        }
+    }
+    const auto squatterBefore = ownerAndMode(squatted);
+    QVERIFY(squatterBefore);
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    env.set("TMPDIR", QFile::encodeName(testTmp));
+    QCOMPARE(QDir::tempPath(), testTmp);
+
+    SingleInstance first(folder);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot reach this copy")));
     QCOMPARE(first.claim(), Claim::First);
     QVERIFY(!first.listening());
     SingleInstance second(folder);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot reach this copy")));
     QCOMPARE(second.claim(), Claim::First);
+    QCOMPARE(SingleInstance::placeOf(), QString());
+    // The squatter's folder (or the link's) got nothing, and is as it was.
+    QCOMPARE(ownerAndMode(squatted), squatterBefore);
+    if (squatter == QLatin1String("link"))
+        QCOMPARE(entriesOf(linkTarget), QStringList());
+    else if (squatter != QLatin1String("file"))
+        QCOMPARE(entriesOf(squatted), QStringList());
 #endif
     QCOMPARE(entriesOf(folder), QStringList());
+}
+
+void TstSingleInstance::anotherUsersFilesAtTheOldPlaceKeepNoOneOut_data()
+{
+    QTest::addColumn<bool>("lock"); // a lock file naming a live process
+    QTest::addColumn<bool>("server"); // a server that answers as the running copy would
+    QTest::newRow("a lock and a server") << true << true;
+    QTest::newRow("a lock alone") << true << false;
+    QTest::newRow("a server alone") << false << true;
+}
+
+// Anyone can work out the names of the lock and the server in the shared
+// temporary folder from the pupil's login and folder. Another user's lock
+// and server there, where earlier versions put them, are not looked at: the
+// pupil's copy starts at once and keeps to one copy in its own place.
+void TstSingleInstance::anotherUsersFilesAtTheOldPlaceKeepNoOneOut()
+{
+#if defined(Q_OS_UNIX)
+    QFETCH(bool, lock);
+    QFETCH(bool, server);
+    if (!mayActAsAnotherUser())
+        QSKIP("another user's files need root to make");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(folder));
+    // The shared temporary folder, as /tmp: anyone may make names in it.
+    const QString testTmp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(testTmp));
+    QCOMPARE(::chmod(QFile::encodeName(testTmp).constData(), 01777), 0);
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    env.set("TMPDIR", QFile::encodeName(testTmp));
+    const QString oldName = QDir(testTmp).filePath(SingleInstance::keyOf(folder));
+
+    QLockFile oldLock(oldName + QStringLiteral(".lock"));
+    if (lock) {
+        QVERIFY(oldLock.tryLock(0));
+        QVERIFY(giveTo(oldName + QStringLiteral(".lock"), otherUid));
+    }
+    std::optional<StrangeServer> squatter;
+    if (server) {
+        squatter.emplace(oldName, otherUid, otherUid, SingleInstance::inFrontAnswer());
+        QVERIFY(squatter->ready());
+    }
+    const Leftovers leftovers(folder);
+
+    SingleInstance first(folder);
+    QSignalSpy knocks(&first, &SingleInstance::knocked);
+    QCOMPARE(first.claim(), Claim::First);
+    QVERIFY(first.listening());
+    QVERIFY(SingleInstance::serverNameOf(folder) != oldName);
+    QCOMPARE(claimElsewhere(folder), std::optional(Claim::AlreadyRunning));
+    QCOMPARE(knocks.count(), 1);
+    QCOMPARE(entriesOf(folder), QStringList());
+#else
+    QSKIP("Windows keeps the lock in the login's own temporary folder and the server in its session");
+#endif
+}
+
+void TstSingleInstance::onlyTheRunningCopysAnswerEndsAStart_data()
+{
+    // who runs the server: "us", "other" (another user), "none" (nothing listens)
+    QTest::addColumn<QString>("listener");
+    QTest::addColumn<QString>("fileOwner"); // who owns the server's socket file: "us", "other"
+    QTest::addColumn<QByteArray>("reply"); // "@" the running copy's answer
+    QTest::addColumn<bool>("ends"); // the start ends (AlreadyRunning) rather than run
+    QTest::addColumn<QString>("warning"); // the line on standard error when it runs
+    QTest::newRow("the running copy's answer")
+        << QStringLiteral("us") << QStringLiteral("us") << QByteArray("@") << true << QString();
+    QTest::newRow("closed without an answer") << QStringLiteral("us") << QStringLiteral("us") << QByteArray() << false
+                                              << QStringLiteral("holds this folder but does not answer");
+    QTest::newRow("another program's answer")
+        << QStringLiteral("us") << QStringLiteral("us") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n") << false
+        << QStringLiteral("is not this login's copy");
+    QTest::newRow("the start of the answer only")
+        << QStringLiteral("us") << QStringLiteral("us") << QByteArray("norumito") << false
+        << QStringLiteral("is not this login's copy");
+    QTest::newRow("the answer from another user's process")
+        << QStringLiteral("other") << QStringLiteral("us") << QByteArray("@") << false
+        << QStringLiteral("is not this login's copy");
+    QTest::newRow("the answer on another user's socket file")
+        << QStringLiteral("us") << QStringLiteral("other") << QByteArray("@") << false
+        << QStringLiteral("is not this login's copy");
+    QTest::newRow("nothing listens") << QStringLiteral("none") << QStringLiteral("us") << QByteArray() << false
+                                     << QStringLiteral("holds this folder but does not answer");
+}
+
+// A start that finds the folder locked ends only when the running copy has
+// answered that its window is in front. Anything else on the server's name
+// (a server that closes without that answer, or says something else, or runs
+// as another user) lets the pupil's program start, with one line on standard
+// error saying why.
+void TstSingleInstance::onlyTheRunningCopysAnswerEndsAStart()
+{
+#if defined(Q_OS_UNIX)
+    QFETCH(QString, listener);
+    QFETCH(QString, fileOwner);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ends);
+    QFETCH(QString, warning);
+    if ((listener == QLatin1String("other") || fileOwner == QLatin1String("other")) && !mayActAsAnotherUser())
+        QSKIP("another user's server needs root to start");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString testTmp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(testTmp));
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    env.set("TMPDIR", QFile::encodeName(testTmp));
+    const Leftovers leftovers(folder);
+
+    // A live process (this one) holds the folder's lock.
+    QLockFile held(SingleInstance::lockPathOf(folder));
+    QVERIFY(held.tryLock(0));
+    std::optional<StrangeServer> server;
+    if (listener != QLatin1String("none")) {
+        server.emplace(SingleInstance::serverNameOf(folder), listener == QLatin1String("us") ? ::geteuid() : otherUid,
+                       fileOwner == QLatin1String("us") ? ::geteuid() : otherUid,
+                       reply == "@" ? SingleInstance::inFrontAnswer() : reply);
+        QVERIFY(server->ready());
+    }
+
+    SingleInstance start(folder);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    // Where nothing listens, the start waits for the running copy's server
+    // until the time is up: no time here.
+    const auto wait = listener == QLatin1String("none") ? std::chrono::milliseconds(0) : std::chrono::seconds(10);
+    QCOMPARE(start.claim(wait), ends ? Claim::AlreadyRunning : Claim::First);
+    // The lock is another's: the start that runs does not listen in its place.
+    QVERIFY(!start.listening());
+    QCOMPARE(entriesOf(folder), QStringList());
+#else
+    QSKIP("a Windows pipe belongs to the login's session");
+#endif
 }
 
 // The built program, started as a pupil would: a second start on the same
@@ -387,6 +847,61 @@ void TstSingleInstance::theProgramStartedTwice()
     QFile data(QDir(folder).filePath(QStringLiteral("Data.txt")));
     QVERIFY(data.open(QIODevice::ReadOnly));
     QCOMPARE(data.readAll(), QByteArray("Z"));
+}
+
+// The pupil's program, started from the menu while another user has put a
+// lock naming a live process and a server that answers in the temporary
+// folder under the names earlier versions used: it opens its window and
+// keeps to one copy in its own place.
+void TstSingleInstance::theProgramStartsBesideAnotherUsersFiles()
+{
+#if defined(Q_OS_UNIX)
+    if (!mayActAsAnotherUser())
+        QSKIP("another user's files need root to make");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("class"));
+    QVERIFY(makePupilFolder(folder));
+    const QStringList before = entriesOf(folder);
+    const QString testTmp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(testTmp));
+    QCOMPARE(::chmod(QFile::encodeName(testTmp).constData(), 01777), 0);
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    env.set("TMPDIR", QFile::encodeName(testTmp));
+    env.set("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    const QString oldName = QDir(testTmp).filePath(SingleInstance::keyOf(folder));
+    QLockFile oldLock(oldName + QStringLiteral(".lock"));
+    QVERIFY(oldLock.tryLock(0));
+    QVERIFY(giveTo(oldName + QStringLiteral(".lock"), otherUid));
+    StrangeServer squatter(oldName, otherUid, otherUid, SingleInstance::inFrontAnswer());
+    QVERIFY(squatter.ready());
+    const Leftovers leftovers(folder);
+
+    auto start = [&](QProcess &program) {
+        program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        program.setWorkingDirectory(folder);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(NORUMITO_PROGRAM), QStringList{});
+        return program.waitForStarted(60000);
+    };
+    QProcess first;
+    QVERIFY(start(first));
+    QTRY_VERIFY_WITH_TIMEOUT(answers(folder), 60000);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    QProcess second;
+    QVERIFY(start(second));
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    QVERIFY(first.waitForFinished(60000));
+    QCOMPARE(entriesOf(folder), before);
+#else
+    QSKIP("a Windows pipe belongs to the login's session");
+#endif
 }
 
 QTEST_MAIN(TstSingleInstance)

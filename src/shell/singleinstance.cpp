@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 #if defined(Q_OS_WIN)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -19,6 +20,13 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace {
@@ -40,14 +48,120 @@ bool connectOnce(QLocalSocket &socket, const QString &name)
     return false;
 }
 
-// The running copy closes the connection once its window is in front. Until
-// then this copy, which the pupil has just started and which may therefore
-// bring a window to the front, stays.
-void awaitAnswer(QLocalSocket &socket, const QDeadlineTimer &deadline)
+int remainingMs(const QDeadlineTimer &deadline)
 {
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+    return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, std::numeric_limits<int>::max()));
+}
+
+#if !defined(Q_OS_WIN)
+// Why `path` is no folder that only this login can use, or empty when it is
+// one: a folder itself (not a link to one), this login's, closed to group
+// and others.
+QString privateFolderProblem(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("%1 cannot be used (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("%1 is a link").arg(path);
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(path);
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QStringLiteral("%1 is open to other users").arg(path);
+    return {};
+}
+
+// Whether a file is at `path` that is not this login's. Only a user who may
+// write in this login's private folders (root) can have put it there.
+bool someoneElses(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid != ::geteuid();
+}
+#endif
+
+#if defined(Q_OS_LINUX)
+// Whether the process at the other end of the connection runs as this login.
+bool peerIsThisLogin(const QLocalSocket &socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+        && size == sizeof peer && peer.uid == ::geteuid();
+}
+#endif
+
+// What a knock on the server came to.
+enum class Knock {
+    // Nothing listens (yet).
+    Unreachable,
+    // The running copy has brought its window to the front.
+    Answered,
+    // Something listens, but closed the connection or let the time run out
+    // without an answer.
+    Silent,
+    // Something listens that is not this login's copy of the program.
+    Stranger,
+};
+
+const char *whyStarting(Knock knock)
+{
+    switch (knock) {
+    case Knock::Unreachable:
+    case Knock::Silent:
+        return "does not answer";
+    case Knock::Stranger:
+    case Knock::Answered:
+        break;
+    }
+    return "what answers on its server is not this login's copy of the program";
+}
+
+// Knocks on the running copy's server and waits until the deadline for its
+// answer. The running copy answers once its window is in front; until then
+// this copy, which the pupil has just started and which may therefore bring a
+// window to the front, stays.
+Knock knockOn(QLocalSocket &socket, const QString &name, const QDeadlineTimer &deadline)
+{
+#if !defined(Q_OS_WIN)
+    if (someoneElses(name))
+        return Knock::Stranger;
+#endif
+    if (!connectOnce(socket, name))
+        return Knock::Unreachable;
+#if defined(Q_OS_LINUX)
+    if (!peerIsThisLogin(socket)) {
+        socket.abort();
+        return Knock::Stranger;
+    }
+#endif
+    const QByteArray expected = SingleInstance::inFrontAnswer();
+    QByteArray reply;
+    while (reply.size() < expected.size()) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(remainingMs(deadline)))
+            break;
+        reply += socket.read(expected.size() - reply.size());
+    }
     socket.abort();
+    if (reply.isEmpty())
+        return Knock::Silent;
+    return reply == expected ? Knock::Answered : Knock::Stranger;
+}
+
+QString lockPathIn(const QString &place, const QString &key)
+{
+    return place.isEmpty() ? QString() : QDir(place).filePath(key + QStringLiteral(".lock"));
+}
+
+QString serverNameIn([[maybe_unused]] const QString &place, const QString &key)
+{
+#if defined(Q_OS_WIN)
+    return key;
+#else
+    return place.isEmpty() ? QString() : QDir(place).filePath(key);
+#endif
 }
 
 void allowForeground()
@@ -86,18 +200,57 @@ QString SingleInstance::keyOf(const QString &folder)
     return QStringLiteral("norumito-") + QString::fromLatin1(hash);
 }
 
+QString SingleInstance::placeOf(QString *problem)
+{
+    QString why;
+#if defined(Q_OS_WIN)
+    // The login's own temporary folder.
+    const QString temp = QDir::tempPath();
+    if (QDir::isAbsolutePath(temp) && QFileInfo(temp).isDir())
+        return temp;
+    why = QStringLiteral("the temporary folder %1 is not a folder").arg(QDir::toNativeSeparators(temp));
+#else
+    // The login's runtime folder, which the system makes for this login alone.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && privateFolderProblem(runtime).isEmpty())
+        return QDir::cleanPath(runtime);
+    // Else a folder of the program's own in the temporary folder. A TMPDIR
+    // that is relative or names no folder would put it into the working
+    // folder, the pupil's: /tmp then.
+    QString temp = qEnvironmentVariable("TMPDIR");
+    if (!QDir::isAbsolutePath(temp) || !QFileInfo(temp).isDir())
+        temp = QStringLiteral("/tmp");
+    const QString own
+        = QDir(QDir::cleanPath(temp)).filePath(QStringLiteral("norumito-") + QString::number(::geteuid()));
+    // Made closed to everyone else. When it is there already, made by an
+    // earlier copy or by someone else, the check tells which.
+    ::mkdir(QFile::encodeName(own).constData(), S_IRWXU);
+    why = privateFolderProblem(own);
+    if (why.isEmpty())
+        return own;
+#endif
+    if (problem)
+        *problem = why;
+    return {};
+}
+
 QString SingleInstance::serverNameOf(const QString &folder)
 {
 #if defined(Q_OS_WIN)
     return keyOf(folder);
 #else
-    return QDir(QDir::tempPath()).filePath(keyOf(folder));
+    return serverNameIn(placeOf(), keyOf(folder));
 #endif
 }
 
 QString SingleInstance::lockPathOf(const QString &folder)
 {
-    return QDir(QDir::tempPath()).filePath(keyOf(folder) + QStringLiteral(".lock"));
+    return lockPathIn(placeOf(), keyOf(folder));
+}
+
+QByteArray SingleInstance::inFrontAnswer()
+{
+    return QByteArrayLiteral("norumito: in front\n");
 }
 
 bool SingleInstance::listening() const
@@ -107,50 +260,73 @@ bool SingleInstance::listening() const
 
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerWait)
 {
-    const QString name = serverNameOf(m_folder);
     const QDeadlineTimer deadline(answerWait);
-    m_lock = std::make_unique<QLockFile>(lockPathOf(m_folder));
-    // The lock lasts as long as the copy runs: it is stale only when the
-    // process that holds it is gone, however old it is.
-    m_lock->setStaleLockTime(0);
-    QLocalSocket socket;
-    for (;;) {
-        if (m_lock->tryLock(0)) {
-            listen(true);
-            return Claim::First;
-        }
-        if (m_lock->error() != QLockFile::LockFailedError)
-            break;
-        // Another copy holds the folder. It may be starting right now and not
-        // listen yet, or be ending and about to let the lock go: try both again
-        // until the time is up.
-        allowForeground();
-        if (connectOnce(socket, name)) {
-            awaitAnswer(socket, deadline);
-            return Claim::AlreadyRunning;
-        }
-        if (deadline.hasExpired()) {
-            qWarning("norumito: another copy holds this folder but does not answer; starting all the same");
-            m_lock.reset();
-            return Claim::First;
-        }
-        QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(deadline.remainingTime(), 1, retryMs)));
+    QString problem;
+    const QString place = placeOf(&problem);
+    const QString key = keyOf(m_folder);
+    const QString name = serverNameIn(place, key);
+#if !defined(Q_OS_WIN)
+    if (place.isEmpty()) {
+        qWarning("norumito: %s, so there is no lock for this folder: starting all the same, and a second start on this "
+                 "folder cannot reach this copy",
+                 qPrintable(problem));
+        return Claim::First;
     }
-    // No lock can be made (the temporary folder cannot be written): the server
-    // alone tells whether a copy runs, without its leftovers being removed.
+#endif
+    QLocalSocket socket;
+    if (!place.isEmpty()) {
+        const QString lockPath = lockPathIn(place, key);
+#if !defined(Q_OS_WIN)
+        // A lock file that is not this login's is none of ours: the folder
+        // is, so it can go.
+        if (someoneElses(lockPath))
+            QFile::remove(lockPath);
+#endif
+        m_lock = std::make_unique<QLockFile>(lockPath);
+        // The lock lasts as long as the copy runs: it is stale only when the
+        // process that holds it is gone, however old it is.
+        m_lock->setStaleLockTime(0);
+        for (;;) {
+            if (m_lock->tryLock(0)) {
+                listen(name, true);
+                return Claim::First;
+            }
+            if (m_lock->error() != QLockFile::LockFailedError)
+                break;
+            // Another copy holds the folder. It may be starting right now and
+            // not listen yet, or be ending and about to let the lock go: try
+            // both again until the time is up.
+            allowForeground();
+            const Knock knock = knockOn(socket, name, deadline);
+            if (knock == Knock::Answered)
+                return Claim::AlreadyRunning;
+            if (knock != Knock::Unreachable || deadline.hasExpired()) {
+                qWarning("norumito: another copy holds this folder but %s; starting all the same", whyStarting(knock));
+                m_lock.reset();
+                return Claim::First;
+            }
+            QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(deadline.remainingTime(), 1, retryMs)));
+        }
+    }
+    // No lock can be made (on Windows, the temporary folder cannot be
+    // written): the server alone tells whether a copy runs, without its
+    // leftovers being removed.
     m_lock.reset();
     allowForeground();
-    if (connectOnce(socket, name)) {
-        awaitAnswer(socket, deadline);
+    const Knock knock = knockOn(socket, name, deadline);
+    if (knock == Knock::Answered)
         return Claim::AlreadyRunning;
+    if (knock != Knock::Unreachable) {
+        qWarning("norumito: something listens on this folder's server but %s; starting all the same",
+                 whyStarting(knock));
+        return Claim::First;
     }
-    listen(false);
+    listen(name, false);
     return Claim::First;
 }
 
-void SingleInstance::listen(bool removeLeftover)
+void SingleInstance::listen(const QString &name, bool removeLeftover)
 {
-    const QString name = serverNameOf(m_folder);
     m_server = std::make_unique<QLocalServer>();
     // Only this login may knock.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -169,8 +345,12 @@ void SingleInstance::answer()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         emit knocked();
-        // The knocking copy ends when the connection closes.
-        socket->abort();
-        socket->deleteLater();
+        // The window is in front: say so, and close the connection once the
+        // answer is out.
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write(inFrontAnswer());
+        socket->disconnectFromServer();
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            socket->deleteLater();
     }
 }
