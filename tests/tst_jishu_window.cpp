@@ -2,6 +2,7 @@
 // group, Finish and the sound cues.
 
 #include "logic/bank.h"
+#include "support/ink.h"
 #include "tst_jishu_fixture.h"
 
 #include <QAccessible>
@@ -19,6 +20,8 @@ private slots:
     void tabOrder();
     void textsInsideTheirBoxes_data();
     void textsInsideTheirBoxes();
+    void bankTextsWholeInTheirBoxes_data();
+    void bankTextsWholeInTheirBoxes();
     void firstShowing();
     void listsExcludeEachOther_data();
     void listsExcludeEachOther();
@@ -222,9 +225,9 @@ void TstJishuWindow::textsInsideTheirBoxes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("sides");
     QTest::addColumn<int>("clearBelow"); // rows at the bottom of the box left clear
-    // The widest prompt fills the prompt area from edge to edge by design;
-    // only its top and bottom are checked.
-    QTest::newRow("widest prompt") << false << QStringLiteral("ST1") << QStringLiteral("kg(L)>cm3") << false << 1;
+    // The widest prompt is wider than the prompt area in its font; it is
+    // drawn narrowed, whole, inside it.
+    QTest::newRow("widest prompt") << false << QStringLiteral("ST1") << QStringLiteral("kg(L)>cm3") << true << 1;
     QTest::newRow("prompt with descender") << false << QStringLiteral("ST1") << QStringLiteral("g>mg") << true << 1;
     QTest::newRow("AGAIN!") << false << QStringLiteral("ST1") << QStringLiteral("AGAIN!") << true << 1;
     QTest::newRow("widest answer") << false << QStringLiteral("ST3") << QStringLiteral("1km2=1000000m2") << true << 1;
@@ -290,6 +293,81 @@ void TstJishuWindow::textsInsideTheirBoxes()
                                 .arg(ink.right())
                                 .arg(inner.left())
                                 .arg(inner.right())));
+}
+
+void TstJishuWindow::bankTextsWholeInTheirBoxes_data()
+{
+    QTest::addColumn<bool>("mainWindow"); // the drill's boxes; else the self-study window's
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    for (const bool mainWindow : {true, false}) {
+        for (const char *name : {"ST1", "ST3"}) {
+            QStringList seen;
+            for (int category = 0; category < bank::categoryCount; ++category) {
+                for (int entry = 1; entry <= bank::entryCount; ++entry) {
+                    if (!bank::isNonEmpty(category, entry))
+                        continue;
+                    const QString text
+                        = qstrcmp(name, "ST1") == 0 ? bank::Mondai(category, entry) : bank::Kaitou(category, entry);
+                    if (seen.contains(text))
+                        continue;
+                    seen << text;
+                    QTest::addRow("%s %s \"%s\"", mainWindow ? "drill" : "self-study", name, qPrintable(text))
+                        << mainWindow << QString::fromLatin1(name) << text;
+                }
+            }
+        }
+    }
+}
+
+// Every prompt and answer of the question bank, in the box that shows it, is
+// drawn whole: no ink at the box's left or right edge, where a text too wide
+// for the box would be cut. A text that fits is drawn as it is in the box's
+// font; one that does not is narrowed to fill the box, not made smaller and
+// not cut short. The label still holds the whole text for a screen reader.
+void TstJishuWindow::bankTextsWholeInTheirBoxes()
+{
+    QFETCH(bool, mainWindow);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    JishuFixture f;
+    QWidget *window = mainWindow ? static_cast<QWidget *>(f.app.F_Main.get()) : static_cast<QWidget *>(f.w);
+    auto *label = window->findChild<QLabel *>(name);
+    QVERIFY(label);
+    const QFont layoutFont = label->font();
+    label->setText(text);
+    const QRect inner = label->contentsRect();
+    const QImage image = label->grab().toImage();
+    const QRect ink = ink::inkIn(image, inner);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.left() > inner.left() && ink.right() < inner.right(),
+             qPrintable(QStringLiteral("ink columns %1..%2 in %3..%4")
+                            .arg(ink.left())
+                            .arg(ink.right())
+                            .arg(inner.left())
+                            .arg(inner.right())));
+    QVERIFY2(ink.top() > inner.top() && ink.bottom() < inner.bottom(),
+             qPrintable(QStringLiteral("ink rows %1..%2 in %3..%4")
+                            .arg(ink.top())
+                            .arg(ink.bottom())
+                            .arg(inner.top())
+                            .arg(inner.bottom())));
+    // As tall as the text drawn whole in the layout's font: the same size.
+    const QRect whole = ink::naturalInk(text, layoutFont);
+    QVERIFY2(qAbs(ink.height() - whole.height()) <= 1,
+             qPrintable(QStringLiteral("ink %1 high, the font's %2").arg(ink.height()).arg(whole.height())));
+    if (whole.width() < inner.width() - 2) {
+        // Room for it: as wide as it is (a column either way where the
+        // centring falls between pixels).
+        QVERIFY2(qAbs(ink.width() - whole.width()) <= 1,
+                 qPrintable(QStringLiteral("ink %1 wide, the font's %2").arg(ink.width()).arg(whole.width())));
+    } else {
+        // Narrowed to the box, not shrunk: across all but a few columns of it.
+        QVERIFY2(ink.width() >= inner.width() * 9 / 10,
+                 qPrintable(QStringLiteral("ink %1 wide in a box of %2").arg(ink.width()).arg(inner.width())));
+    }
+    QCOMPARE(label->font(), layoutFont);
+    QCOMPARE(label->text(), text);
 }
 
 void TstJishuWindow::firstShowing()

@@ -16,6 +16,8 @@
 #include <QStyledItemDelegate>
 #include <QShortcutEvent>
 
+#include <algorithm>
+
 namespace {
 
 // The metric-compatible stand-ins for the layouts' fonts, best first.
@@ -81,6 +83,39 @@ StaticText::StaticText(QWidget *parent) : QLabel(parent)
     // A framed QLabel indents top-aligned text by half an "x" of its font,
     // which would push a big prompt a quarter of its height down and cut it off.
     setIndent(0);
+}
+
+void StaticText::paintEvent(QPaintEvent *e)
+{
+    const QString shown = text();
+    const QRect room = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    const int advance = metrics.horizontalAdvance(shown);
+    // The columns the text's ink covers, from where its pen starts: the ink
+    // of an italic face leans out past the advance, mostly on the right.
+    const QRect glyphs = metrics.tightBoundingRect(shown);
+    const int inkLeft = std::min(0, glyphs.left());
+    const int inkRight = std::max(advance, glyphs.right() + 1);
+    // Where a label centres it, by its advance, and whether its ink then
+    // leaves a blank column at each side of the box.
+    const int start = room.left() + (room.width() - advance) / 2;
+    const bool fits = start + inkLeft > room.left() && start + inkRight <= room.right();
+    if (shown.isEmpty() || fits || room.width() <= 4) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    // Too wide ("kg(L)>cm3" in the prompt box, in the layout's serif): the
+    // text is squeezed sideways until its ink fills the box less two columns
+    // at each side (one blank, one for the soft edge of the glyphs), so that
+    // every letter is read. Its height and font stay as they are.
+    QPainter painter(this);
+    drawFrame(&painter);
+    const qreal scale = qreal(room.width() - 4) / (inkRight - inkLeft);
+    painter.translate(room.left() + 2 - inkLeft * scale, 0);
+    painter.scale(scale, 1);
+    style()->drawItemText(&painter, QRect(0, room.top(), advance, room.height()),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextForceLeftToRight, palette(), isEnabled(), shown,
+                          foregroundRole());
 }
 
 PushButton::PushButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)

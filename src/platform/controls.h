@@ -38,7 +38,10 @@ QFont makeFont(const QString &family, int pixels, bool bold = false, bool italic
 // Places a control at left, top, width x height with a fixed size.
 void place(QWidget *w, int left, int top, int width, int height);
 
-// A static text: centred text, sunken border, white background.
+// A static text: centred text, sunken border, white background. A text wider
+// than the box is drawn narrowed to fit it, in its font and size, rather than
+// cut at both edges; a text that fits is drawn as any label draws it. The
+// label's text (what a screen reader reads) is always the whole text.
 class StaticText : public QLabel
 {
 public:
@@ -46,6 +49,9 @@ public:
     // Empties the text and, unlike QLabel::clear(), tells assistive
     // technology, as every other change of the text does.
     void clear() { setText(QString()); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
 };
 
 // A push button that Enter and Space press while it has the focus, and whose
