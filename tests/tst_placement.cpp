@@ -4,6 +4,7 @@
 #include "windows/U_Main.h"
 #include "windows/U_Toroku.h"
 #include "platform/boxplace.h"
+#include "platform/form.h"
 #include "platform/real_services.h"
 #include "support/program.h"
 #include "support/pupil.h"
@@ -37,6 +38,10 @@ private slots:
     void firstShowingCentresFrameAndAll_data();
     void firstShowingCentresFrameAndAll();
     void laterShowingsKeepThePlace();
+    void windowPlaceKeepsTitleBarOnScreen_data();
+    void windowPlaceKeepsTitleBarOnScreen();
+    void windowLargerThanScreenOpensAtItsTopLeft_data();
+    void windowLargerThanScreenOpensAtItsTopLeft();
     void boxesFitTheirCaption_data();
     void boxesFitTheirCaption();
     void wideBoxKeepsItsSize();
@@ -96,6 +101,71 @@ void TstPlacement::laterShowingsKeepThePlace()
     QVERIFY(w.isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.pos(), moved);
+}
+
+void TstPlacement::windowPlaceKeepsTitleBarOnScreen_data()
+{
+    QTest::addColumn<QSize>("window"); // frame included
+    QTest::addColumn<QRect>("screen"); // available area
+    QTest::addColumn<QPoint>("expected");
+    const QRect desktop(0, 0, 1280, 800);
+    // Below a panel 32 high along the top of the screen.
+    const QRect belowPanel(0, 32, 1280, 768);
+    QTest::newRow("fits: centred") << QSize(640, 400) << desktop << QPoint(320, 200);
+    QTest::newRow("fits below a panel: centred in what is left") << QSize(640, 400) << belowPanel << QPoint(320, 216);
+    QTest::newRow("exactly the screen") << QSize(1280, 800) << desktop << QPoint(0, 0);
+    // The main and self-study windows at 2.5 times on 1280x800.
+    QTest::newRow("wider and taller: top-left") << QSize(1580, 933) << desktop << QPoint(0, 0);
+    QTest::newRow("wider and taller, below a panel") << QSize(1580, 933) << belowPanel << QPoint(0, 32);
+    QTest::newRow("wider only: at the left, centred down") << QSize(1400, 400) << desktop << QPoint(0, 200);
+    QTest::newRow("taller only: at the top, centred across") << QSize(640, 900) << belowPanel << QPoint(320, 32);
+    QTest::newRow("one column too wide") << QSize(1281, 400) << desktop << QPoint(0, 200);
+    // A second screen to the left of the first.
+    QTest::newRow("screen left of the origin") << QSize(1580, 933) << QRect(-1280, 0, 1280, 800) << QPoint(-1280, 0);
+}
+
+// A window opens centred on the screen; one that is larger than the screen
+// opens with its frame's top-left corner at the screen's, so that its title
+// bar and left side can be reached rather than hang off the top and left.
+void TstPlacement::windowPlaceKeepsTitleBarOnScreen()
+{
+    QFETCH(QSize, window);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, expected);
+    const QPoint place = windowPlace(window, screen);
+    QCOMPARE(place, expected);
+    QVERIFY(screen.contains(place));
+}
+
+void TstPlacement::windowLargerThanScreenOpensAtItsTopLeft_data()
+{
+    QTest::addColumn<int>("wider"); // than the screen's available area
+    QTest::addColumn<int>("taller");
+    QTest::newRow("wider and taller") << 300 << 200;
+    QTest::newRow("wider only") << 300 << -200;
+    QTest::newRow("taller only") << -300 << 200;
+}
+
+// A window larger than the screen, as the windows are on a magnified screen:
+// its first showing puts the frame's top-left on the screen, not off it.
+void TstPlacement::windowLargerThanScreenOpensAtItsTopLeft()
+{
+    QFETCH(int, wider);
+    QFETCH(int, taller);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TestServices fx;
+    Form w(fx.services(), QStringLiteral("大きな窓"), area.width() + wider, area.height() + taller,
+           Form::TitleButtons::CloseBox);
+    w.showForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.frameGeometry().size() != w.size());
+    // Across and down, each way either at the screen's edge or centred.
+    const QSize outer = w.frameGeometry().size();
+    const QPoint expected(wider > 0 ? area.left() : area.left() + (area.width() - outer.width()) / 2,
+                          taller > 0 ? area.top() : area.top() + (area.height() - outer.height()) / 2);
+    QTRY_COMPARE(w.frameGeometry().topLeft(), expected);
+    // The top-left corner, where the title bar starts, is on the screen.
+    QVERIFY(area.contains(w.frameGeometry().topLeft()));
 }
 
 void TstPlacement::boxesFitTheirCaption_data()

@@ -15,6 +15,12 @@ QMargins frameOf(const QWidget *w)
             frame.bottom() - client.bottom()};
 }
 
+QPoint windowPlace(QSize windowFrame, QRect screen)
+{
+    return {std::max(screen.left(), screen.left() + (screen.width() - windowFrame.width()) / 2),
+            std::max(screen.top(), screen.top() + (screen.height() - windowFrame.height()) / 2)};
+}
+
 QPoint boxPlace(QSize boxFrame, QRect windowFrame, int keepBottom, QRect screen)
 {
     const int centredX = windowFrame.center().x() + 1 - boxFrame.width() / 2;

@@ -18,6 +18,14 @@ class QWidget;
 // screen, where it covers as little of the window's top as it can.
 QPoint boxPlace(QSize boxFrame, QRect windowFrame, int keepBottom, QRect screen);
 
+// Where a window first opens, in screen coordinates, frames included: its
+// frame's top-left corner for a window whose frame is `windowFrame` big, on a
+// screen whose available area is `screen`. Centred; a window wider or taller
+// than the screen (a magnified screen) starts at the screen's left or top edge
+// instead, so that its title bar, by which it is moved, and its left side are
+// on the screen, whatever of its right or bottom is not.
+QPoint windowPlace(QSize windowFrame, QRect screen);
+
 // The frame the window system put round a window (null while it has none).
 QMargins frameOf(const QWidget *w);
 

@@ -105,19 +105,19 @@ QMargins lastFrame;
 
 } // namespace
 
-// Centres the whole window, frame included, on the screen's available area.
-// move() places the frame's top-left corner.
+// Centres the whole window, frame included, on the screen's available area;
+// a window larger than that area (a magnified screen) starts at its top-left
+// corner, its title bar on the screen (windowPlace). move() places the
+// frame's top-left corner.
 void Form::centreOnScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
     QMargins frame = frameOf(this);
     if (frame.isNull())
         frame = lastFrame;
-    const QSize outer = size().grownBy(frame);
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    move(windowPlace(size().grownBy(frame), screen->availableGeometry()));
 }
 
 // A window manager frames a window only once it is on screen, and the first

@@ -10,7 +10,8 @@
 // A fixed-size window with a dialog border, built in code from its layout.
 // show and hide run the window's show and hide handlers (through the guard)
 // before they return; the first showing centres it, frame included, on the
-// screen, later ones keep it where it was.
+// screen (a window larger than the screen opens at its top-left corner, title
+// bar on screen), later ones keep it where it was.
 //
 // Mouse presses reach the window's controls only when they make sense for a
 // pupil's hands:
