@@ -2,7 +2,9 @@
 #include "checktable.h"
 #include "checkwindow.h"
 #include "daysheet.h"
+#include "platform/controls.h"
 #include "support/fakes.h"
+#include "support/ink.h"
 #include "support/messagecases.h"
 #include "support/pdf.h"
 
@@ -21,6 +23,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -128,6 +132,24 @@ QString categoryOf(int index)
         .at(index);
 }
 
+// The application's style and fonts as a test changes them (to draw as another
+// system does), put back when it ends.
+class AppLookRestorer
+{
+public:
+    AppLookRestorer() : m_style(QApplication::style()->name()), m_font(QApplication::font()) {}
+    ~AppLookRestorer()
+    {
+        QApplication::setStyle(m_style);
+        QApplication::setFont(m_font);
+        QApplication::setFont(m_font, "QAbstractItemView");
+    }
+
+private:
+    QString m_style;
+    QFont m_font;
+};
+
 } // namespace
 
 class TstCheckWindow : public QObject
@@ -150,6 +172,9 @@ private slots:
     void accessibleNames();
     void resultReadsItsVerdict();
     void fitsAnySize();
+    void dateBoxHoldsAnyDate_data();
+    void dateBoxHoldsAnyDate();
+    void tableInTheWindowsFamily();
     void savePdf_data();
     void savePdf();
     void savePdfFailureKeepsSheet();
@@ -557,6 +582,77 @@ void TstCheckWindow::fitsAnySize()
             QVERIFY2(w->width() > 0 && w->height() > 0, qPrintable(name));
         }
     }
+}
+
+void TstCheckWindow::dateBoxHoldsAnyDate_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<qreal>("fontScale"); // of the system's font
+    for (const char *style : {"Fusion", "Windows"}) {
+        QTest::addRow("%s, the system's font", style) << QString::fromLatin1(style) << 1.0;
+        QTest::addRow("%s, a font half as large again", style) << QString::fromLatin1(style) << 1.5;
+    }
+}
+
+// The date box shows the whole date, whichever: its text is drawn as wide as
+// the font draws it, clear of the box's edges, for the dates with the widest
+// digits of any font as well as the one a teacher saw cut ("2026/12/1").
+void TstCheckWindow::dateBoxHoldsAnyDate()
+{
+    QFETCH(QString, style);
+    QFETCH(qreal, fontScale);
+    AppLookRestorer restore;
+    QApplication::setStyle(style);
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+    Fixture f;
+    auto *text = f.dateEdit()->findChild<QLineEdit *>();
+    QVERIFY(text);
+    for (const QDate date : {QDate(2026, 12, 17), QDate(2026, 12, 28), QDate(2000, 8, 8), QDate(1999, 9, 9),
+                             QDate(2044, 4, 4), QDate(2066, 6, 6), QDate(9999, 12, 31)}) {
+        f.window->setDate(date);
+        const QString shown = date.toString(QStringLiteral("yyyy/MM/dd"));
+        QCOMPARE(text->text(), shown);
+        const QImage image = text->grab().toImage();
+        const QRect drawn = ink::inkIn(image, image.rect());
+        // In the screen's pixels, a magnified screen's too: a pixel either way
+        // where the text falls between them.
+        const qreal ratio = image.devicePixelRatio();
+        const QRect whole = ink::naturalInk(shown, text->font(), ratio);
+        QVERIFY2(drawn.left() > 0 && drawn.right() < image.width() - 1
+                     && qAbs(drawn.width() - whole.width()) <= qCeil(ratio),
+                 qPrintable(QStringLiteral("%1: ink %2..%3 (%4 wide, the font's %5) in a field %6 wide")
+                                .arg(shown)
+                                .arg(drawn.left())
+                                .arg(drawn.right())
+                                .arg(drawn.width())
+                                .arg(whole.width())
+                                .arg(image.width())));
+    }
+}
+
+// Windows gives item views a font of their own (that of the icon titles),
+// which Wine draws in a serif. The table, its row and column heads and the
+// drop-down lists are drawn in the window's family, the program's Gothic, on
+// every system, whatever font the system gives item views.
+void TstCheckWindow::tableInTheWindowsFamily()
+{
+    AppLookRestorer restore;
+    QApplication::setFont(QFont(drawnFamily(fontname::timesNewRoman)), "QAbstractItemView");
+    Fixture f;
+    const QString gothic = drawnFamily(fontname::msPGothic);
+    QCOMPARE(QFontInfo(f.window->font()).family(), gothic);
+    QTableView *table = f.table();
+    const QList<QWidget *> inFamily = {
+        table,        table->verticalHeader(),     table->horizontalHeader(), f.student()->view(), f.category()->view(),
+        f.dateEdit(), f.child<QLabel>("LblResult")};
+    for (QWidget *w : inFamily)
+        QVERIFY2(
+            QFontInfo(w->font()).family() == gothic,
+            qPrintable(QStringLiteral("%1 in %2").arg(w->metaObject()->className(), QFontInfo(w->font()).family())));
+    // The table's text is still the larger one.
+    QVERIFY(QFontInfo(table->font()).pixelSize() > QFontInfo(f.window->font()).pixelSize());
 }
 
 void TstCheckWindow::savePdf_data()

@@ -4,6 +4,7 @@
 #include "checktable.h"
 #include "daysheet.h"
 #include "logic/identity.h"
+#include "platform/controls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -123,6 +124,10 @@ namespace {
 // stepping through year, month and day (the arrows Left and Right do that).
 class DateField : public QDateEdit
 {
+public:
+    QSize sizeHint() const override { return withRoomForAnyDate(QDateEdit::sizeHint()); }
+    QSize minimumSizeHint() const override { return withRoomForAnyDate(QDateEdit::minimumSizeHint()); }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -152,6 +157,40 @@ protected:
     }
 
 private:
+    // `hint` widened, where it is too narrow, until the text field inside the
+    // box holds the widest date the format can show: each digit the font's
+    // widest, with the field's margins and the cursor after the text. Qt
+    // measures the box from the dates at either end of its range and leaves
+    // the frame and the arrow to the style, which on some systems (Windows'
+    // style under Wine) leaves too little: "2026/12/17" read "2026/12/1".
+    QSize withRoomForAnyDate(QSize hint) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        QChar widest = u'0';
+        for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+            if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+                widest = QChar(digit);
+        QString date = displayFormat();
+        for (QChar &c : date)
+            if (c.isLetter())
+                c = widest;
+        // A line edit draws its text 2 px in from each side, and the cursor
+        // after it needs its own width and a column more.
+        const int needed = metrics.horizontalAdvance(date) + 2 * 2 + 1
+            + style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+        // The text field as the box lays it out with a calendar drop-down.
+        QStyleOptionComboBox box;
+        box.initFrom(this);
+        box.rect = QRect(QPoint(0, 0), hint);
+        box.editable = true;
+        box.subControls = QStyle::SC_ComboBoxEditField;
+        const int field
+            = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, this).width();
+        if (field < needed)
+            hint.rwidth() += needed - field;
+        return hint;
+    }
+
     // The calendar opens on a press of the field's drop-down arrow; press it.
     void openCalendar()
     {
@@ -280,6 +319,13 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
     Q_UNUSED(namedComboBoxes);
     setWindowTitle(QStringLiteral("ノルミト変換 確認表（先生用）"));
     setObjectName(QStringLiteral("CheckWindow"));
+    // The whole window in the program's Gothic, in the system's size, its
+    // family named outright so that every control inherits it. Windows gives
+    // item views a font of their own (the icon titles'), which Wine draws in
+    // a serif: the table's row heads and numbers would not match the rest.
+    QFont windowFont = font();
+    windowFont.setFamilies({drawnFamily(fontname::msPGothic)});
+    setFont(windowFont);
 
     m_dateEdit = new DateField;
     m_dateEdit->setObjectName(QStringLiteral("DateEdit"));
@@ -307,9 +353,13 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
     m_tableView->setTabKeyNavigation(false);
     m_tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    QFont tableFont = m_tableView->font();
+    QFont tableFont = windowFont;
     tableFont.setPointSizeF(tableFont.pointSizeF() * 1.2);
     m_tableView->setFont(tableFont);
+    // The heads are item views of their own, which the system's item-view
+    // font would reach: they are given the table's font outright as well.
+    m_tableView->horizontalHeader()->setFont(tableFont);
+    m_tableView->verticalHeader()->setFont(tableFont);
     m_tableView->setMinimumHeight(m_tableView->fontMetrics().height() * 5);
 
     m_student = new TypedChoiceBox([](const QString &text) { return parseStudentLetter(text) - 1; });
