@@ -9,6 +9,9 @@
 #   ./package.sh windows [FOLDER]   the Windows installer norumito-<version>-win64.exe,
 #                                   cross-built here; Qt for Windows is built first
 #                                   when this machine has none (30 to 40 minutes, once)
+#   ./package.sh web [FOLDER]       the web page norumito-web-<version>.zip: static files
+#                                   for any web server (README, "In the browser"); Qt for
+#                                   the browser is built first when this machine has none
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -22,6 +25,15 @@ if [ "${1:-}" = windows ]; then
     mkdir -p "$out"
     cp "$build/$installer" "$out/$installer"
     echo "$out/$installer"
+    exit 0
+fi
+
+if [ "${1:-}" = web ]; then
+    out=$(realpath -m "${2:-.}")
+    ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_WEB_PACKAGES[@]}"
+    build=${NORUMITO_WEB_BUILD:-build-web}
+    build_web "$build"
+    make_web_zip "$build" "$out"
     exit 0
 fi
 

@@ -22,7 +22,7 @@ NORUMITO_PACKAGE_PACKAGES=(dpkg-dev file)
 # table of cases on doctest (one header, no Qt needed). The Windows
 # installer's check compares window shots of the controls it clicks
 # (imagemagick).
-NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev
+NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev python3-fonttools
                         desktop-file-utils appstream groff-base xvfb xauth xdotool lintian
                         dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev imagemagick clang-format
                         "${NORUMITO_PACKAGE_PACKAGES[@]}")
@@ -31,6 +31,17 @@ NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-priva
 # scripts/qt_windows.sh: the cross-compiler, Ninja, and dpkg-dev, which
 # unpacks the source package.
 NORUMITO_QT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev perl)
+
+# Qt for the browser, built once per machine from the same qtbase source by
+# scripts/qt_web.sh: Debian's emscripten (with its clang, lld and binaryen),
+# Ninja, and dpkg-dev, which unpacks the source package.
+NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
+
+# The browser build of the program and its checks (./package.sh web,
+# ./test.sh --web): the fonts it ships, cut down with fontTools, and Debian's
+# Chromium, which Playwright drives.
+NORUMITO_WEB_PACKAGES=("${NORUMITO_QT_WEB_PACKAGES[@]}" python3-fonttools fonts-ipafont-gothic
+                       fonts-liberation zip chromium nodejs npm)
 
 # The Windows build of the programs and its installer (./package.sh windows):
 # Qt for Windows' packages, makensis for the installer, and this machine's Qt
@@ -85,6 +96,36 @@ build_windows() {
     cmake --build "$dir" --parallel "$(nproc)" "$@"
     rm -f "$dir"/norumito-*-win64.exe
     (cd "$dir" && cpack -G NSIS >/dev/null)
+}
+
+# build_web DIR: builds Qt for the browser when it is missing
+# (scripts/qt_web.sh), then the web preset into DIR: the page's folder
+# DIR/site (index.html, the program, its fonts inside it, the licences).
+build_web() {
+    local dir=$1 qt
+    qt=$(bash scripts/qt_web.sh)
+    eval "$(bash scripts/qt_web.sh --env)"
+    NORUMITO_QT_WEB=$qt cmake --preset web -B "$dir" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# make_web_zip DIR OUT: the static files of the page built in DIR, as
+# OUT/norumito-web-<version>.zip holding one folder norumito-web-<version>;
+# prints the zip's path.
+make_web_zip() {
+    local dir=$1 out version name stage
+    out=$(realpath -m "$2")
+    version=$(sed -n 's/^project(norumito VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    name=norumito-web-$version
+    stage=$(mktemp -d)
+    cp -r "$dir/site" "$stage/$name"
+    mkdir -p "$out"
+    rm -f "$out/$name.zip"
+    # Fixed times and order, so that the same build gives the same zip.
+    find "$stage/$name" -exec touch -h -d '2000-01-01 00:00:00' {} +
+    (cd "$stage" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$out/$name.zip" -@)
+    rm -rf "$stage"
+    echo "$out/$name.zip"
 }
 
 # Whether Qt for Windows is built on this machine already.

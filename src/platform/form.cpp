@@ -39,7 +39,10 @@ void Form::showForm()
         m_centringFrame = true;
     }
     watchMouse();
-    show();
+    // Shown as it is, at its own size: show() would let the platform choose
+    // the state, and the browser's platform makes a top-level window fill
+    // the page.
+    setVisible(true);
     raise();
     activateWindow();
     m_shown.markNow();

@@ -1,6 +1,7 @@
 // The identity file's operations on POSIX systems (Linux, macOS).
 
 #include "platform/osfile.h"
+#include "platform/webstorage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -185,6 +186,13 @@ int writeWhole(const Path &path, const std::string &bytes)
     std::string overwritten;
     if (!readStart(file.fd, bytes.size(), overwritten))
         return failure(errno, path);
+#if defined(__EMSCRIPTEN__)
+    // The whole old content (a file in memory, and Data.txt is a few bytes),
+    // to put back when the browser's storage refuses the new one.
+    std::string whole;
+    if (!readStart(file.fd, static_cast<std::size_t>(st.st_size), whole))
+        return failure(errno, path);
+#endif
     const std::size_t written = writeAtStart(file.fd, bytes.data(), bytes.size());
     if (written < bytes.size() || ::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0) {
         const int err = errno;
@@ -193,6 +201,16 @@ int writeWhole(const Path &path, const std::string &bytes)
             (void)::ftruncate(file.fd, st.st_size);
         return failure(err, path);
     }
+#if defined(__EMSCRIPTEN__)
+    // In the browser the file is kept only once the browser's storage holds
+    // it. When the browser refuses, the old content is put back, so that what
+    // the program reads afterwards is what the storage holds.
+    if (const int code = persistBrowserStorage()) {
+        if (writeAtStart(file.fd, whole.data(), whole.size()) == whole.size())
+            (void)::ftruncate(file.fd, static_cast<off_t>(whole.size()));
+        return code;
+    }
+#endif
     const int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0)

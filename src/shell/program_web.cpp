@@ -1,0 +1,96 @@
+// The program body in the browser (the WebAssembly build): the same windows
+// and steps as on the desktop, with what a web page has in place of a
+// desktop's: the fonts and Qt's Japanese texts come with the page, the working
+// folder is the browser's own storage for the site, and the end of the
+// program is shown by the page. One copy per browser profile is kept by the
+// page itself (web/norumito.js), before the program starts.
+
+#include "shell/program.h"
+
+#include "platform/controls.h"
+#include "platform/qtstart.h"
+#include "platform/real_services.h"
+#include "platform/services.h"
+#include "shell/application.h"
+#include "shell/userfolder.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTranslator>
+
+#include <emscripten.h>
+
+EM_JS(void, norumitoProgramEnded, (int status), {
+    if (typeof Module.norumitoEnded == 'function')
+        Module.norumitoEnded(status);
+});
+
+EM_JS(void, norumitoProgramStarted, (), {
+    if (typeof Module.norumitoStarted == 'function')
+        Module.norumitoStarted();
+});
+
+// webprobe.cpp: the page's read-only view of the windows for its checks.
+void linkWebProbe();
+
+namespace {
+
+// The working folder, mounted over the browser's storage by web/storage.js.
+const QString webWorkDir = QStringLiteral("/norumito");
+
+// The fonts shipped with the page (cut down to the characters the program
+// shows): the look-alikes the desktop chooses for the layouts' fonts.
+void loadPageFonts()
+{
+    for (const char *file : {":/fonts/ipagp.ttf", ":/fonts/ipag.ttf", ":/fonts/LiberationSerif-BoldItalic.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // The boxes and Qt's own texts: the Gothic of the layouts, at the size of
+    // a Japanese Windows' message font (9 points at 96 dpi).
+    QApplication::setFont(makeFont(fontname::msPGothic, 12));
+}
+
+void installPageJapanese()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral(":/translations/qtbase_ja.qm")))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
+void prepareApplication()
+{
+    QApplication::setApplicationName(programTitle());
+    QApplication::setQuitOnLastWindowClosed(false);
+    installPageJapanese();
+}
+
+int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
+{
+    // The application object and everything below live on after this
+    // function: the browser's event loop runs the program once main() has
+    // handed control back to the page (Qt keeps this stack as it is).
+    linkWebProbe();
+    static QApplication qapp(argc, argv);
+    prepareApplication();
+    loadPageFonts();
+
+    static RealServices real;
+    Services &services = real.services();
+    services.workDir = webWorkDir;
+    // A first visit finds no Data.txt: it is made holding "Z". Storage the
+    // browser refuses shows at the first registration, in its error box.
+    prepareUserFolder(webWorkDir);
+    // Closing the main window ends the program: the page says so and offers
+    // a new start.
+    services.exit = [](int status) { norumitoProgramEnded(status); };
+
+    static Application app(services);
+    app.start();
+    if (afterStart)
+        afterStart(app);
+    norumitoProgramStarted();
+    return QApplication::exec();
+}

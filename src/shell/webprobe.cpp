@@ -1,0 +1,179 @@
+// The browser build's window on the program for the page's checks (the
+// browser tests drive it as a pupil does, by taps, and read back what the
+// windows show, as the desktop tests do with findChild). A canvas carries no
+// text a test could read, so these few read-only calls do; they change
+// nothing in the program.
+
+#include "logic/bank.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScrollBar>
+
+#include <emscripten/bind.h>
+
+#include <string>
+
+namespace {
+
+// A control by its path from a window: "F_Main", "F_Main/ST1",
+// "F_Jishu/LB1" (object names, as the code gives them).
+QWidget *widgetAt(const std::string &path)
+{
+    const QStringList parts = QString::fromStdString(path).split(QLatin1Char('/'));
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != parts.constFirst())
+            continue;
+        QWidget *w = top;
+        for (qsizetype i = 1; w && i < parts.size(); ++i)
+            w = w->findChild<QWidget *>(parts.at(i));
+        if (w)
+            return w;
+    }
+    return nullptr;
+}
+
+std::string json(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return ("\"" + quoted + "\"").toStdString();
+}
+
+std::string rectJson(const QRect &r)
+{
+    return QStringLiteral("{\"x\":%1,\"y\":%2,\"w\":%3,\"h\":%4}")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+QRect globalRect(const QWidget *w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// What a control shows: a label's or button's text, a list's chosen row, a
+// bar's position, a window's caption.
+std::string textOf(const std::string &path)
+{
+    QWidget *w = widgetAt(path);
+    if (!w)
+        return "null";
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return json(label->text());
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return json(button->text());
+    if (auto *list = qobject_cast<QListWidget *>(w))
+        return json(QString::number(list->currentRow()));
+    if (auto *bar = qobject_cast<QProgressBar *>(w))
+        return json(QString::number(bar->value()));
+    if (auto *bar = qobject_cast<QScrollBar *>(w))
+        return json(QString::number(bar->value()));
+    return json(w->windowTitle());
+}
+
+// Where a control is on the page, in CSS pixels, and whether it is shown and
+// can be pressed: {"x","y","w","h","visible","enabled"}. A list's row:
+// "F_Jishu/LB1#3".
+std::string rectOf(const std::string &path)
+{
+    const auto hash = path.find('#');
+    QWidget *w = widgetAt(path.substr(0, hash));
+    if (!w)
+        return "null";
+    QRect r = globalRect(w);
+    if (hash != std::string::npos) {
+        auto *list = qobject_cast<QListWidget *>(w);
+        if (!list)
+            return "null";
+        const int row = std::stoi(path.substr(hash + 1));
+        const QRect item = list->visualItemRect(list->item(row));
+        r = QRect(list->viewport()->mapToGlobal(item.topLeft()), item.size());
+    }
+    std::string out = rectJson(r);
+    out.pop_back();
+    out += QStringLiteral(",\"visible\":%1,\"enabled\":%2}")
+               .arg(w->isVisible() ? QStringLiteral("true") : QStringLiteral("false"),
+                    w->isEnabled() ? QStringLiteral("true") : QStringLiteral("false"))
+               .toStdString();
+    return out;
+}
+
+// The box that is open, if any: {"kind","title","text","rect","ok"} with
+// the place of its OK button, or null.
+std::string openBox()
+{
+    QWidget *box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible())
+        return "null";
+    QString kind = QStringLiteral("other");
+    QString text;
+    QAbstractButton *ok = nullptr;
+    if (auto *message = qobject_cast<QMessageBox *>(box)) {
+        kind = message->icon() == QMessageBox::Critical ? QStringLiteral("error") : QStringLiteral("message");
+        text = message->text();
+        ok = message->button(QMessageBox::Ok);
+    } else if (auto *input = qobject_cast<QInputDialog *>(box)) {
+        kind = QStringLiteral("input");
+        text = input->labelText();
+    }
+    if (!ok) {
+        for (auto *button : box->findChildren<QAbstractButton *>())
+            if (button->isVisible()) {
+                ok = button;
+                break;
+            }
+    }
+    return ("{\"kind\":" + json(kind) + ",\"title\":" + json(box->windowTitle()) + ",\"text\":" + json(text)
+            + ",\"rect\":" + rectJson(box->frameGeometry()) + ",\"ok\":" + (ok ? rectJson(globalRect(ok)) : "null")
+            + "}");
+}
+
+// The correct multipliers of a prompt in the question bank: "left,right"
+// (indexes into the multiplier list), or "" when the category has no such
+// prompt.
+std::string bankAnswer(int category, const std::string &prompt)
+{
+    const QString wanted = QString::fromStdString(prompt);
+    for (int entry = 1; entry <= bank::entryCount; ++entry)
+        if (bank::isNonEmpty(category, entry) && bank::Mondai(category, entry) == wanted)
+            return QStringLiteral("%1,%2")
+                .arg(bank::SeikaiLB1(category, entry))
+                .arg(bank::SeikaiLB2(category, entry))
+                .toStdString();
+    return {};
+}
+
+// The bytes of Data.txt as the program's file system holds them, in hex.
+std::string dataFileHex()
+{
+    QFile file(QStringLiteral("/norumito/Data.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "missing";
+    return file.readAll().toHex().toStdString();
+}
+
+} // namespace
+
+// Called once at start, so that the linker keeps this file (nothing else
+// in the program refers to it).
+void linkWebProbe() {}
+
+EMSCRIPTEN_BINDINGS(norumito_probe)
+{
+    emscripten::function("norumitoText", &textOf);
+    emscripten::function("norumitoRect", &rectOf);
+    emscripten::function("norumitoBox", &openBox);
+    emscripten::function("norumitoBankAnswer", &bankAnswer);
+    emscripten::function("norumitoDataFile", &dataFileHex);
+}

@@ -1,0 +1,119 @@
+// Linked in front of the program (emcc --pre-js): the sound cues through the
+// browser's Web Audio, for platform/audio_web.cpp. Browsers let a page sound
+// only after a press; the first press, tap or key unlocks the audio, so that
+// a cue a timer starts later (TIME UP, ten seconds on) is heard, on an iPad
+// too.
+Module['norumitoSound'] = (function () {
+  var Context = typeof AudioContext !== 'undefined' ? AudioContext
+      : (typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : null);
+  var ctx = null;
+  var cues = new Map();
+  var nextId = 1;
+
+  function context() {
+    if (!ctx && Context)
+      ctx = new Context();
+    return ctx;
+  }
+
+  function unlock() {
+    var c = context();
+    if (!c)
+      return;
+    if (c.state !== 'running')
+      c.resume();
+    // A silent sound started inside the press: what iPad Safari asks for.
+    var silent = c.createBuffer(1, 1, 22050);
+    var source = c.createBufferSource();
+    source.buffer = silent;
+    source.connect(c.destination);
+    source.start(0);
+    if (c.state === 'running') {
+      ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+        document.removeEventListener(type, unlock, true);
+      });
+    }
+  }
+  if (typeof document !== 'undefined') {
+    ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+      document.addEventListener(type, unlock, true);
+    });
+  }
+
+  function startCue(cue) {
+    var c = context();
+    var source = c.createBufferSource();
+    source.buffer = cue.buffer;
+    source.connect(c.destination);
+    cue.source = source;
+    cue.playing = true;
+    source.onended = function () {
+      if (cue.source === source)
+        cue.playing = false;
+    };
+    source.start(0);
+  }
+
+  return {
+    available: function () { return !!context(); },
+    // Opens a cue from a WAV file's bytes; its number, or -1.
+    open: function (name, bytes) {
+      var c = context();
+      if (!c)
+        return -1;
+      var id = nextId++;
+      var cue = { name: name, buffer: null, source: null, playing: false, pending: false };
+      cues.set(id, cue);
+      c.decodeAudioData(bytes.buffer).then(function (buffer) {
+        buffer.norumitoName = name;
+        cue.buffer = buffer;
+        if (cue.pending && cues.get(id) === cue) {
+          cue.pending = false;
+          startCue(cue);
+        }
+      }, function () {
+        cue.failed = true;
+      });
+      return id;
+    },
+    // Plays from the start, unless the cue is being heard: then it goes on.
+    play: function (id) {
+      var cue = cues.get(id);
+      if (!cue || cue.playing)
+        return;
+      if (!cue.buffer) {
+        // Still being decoded (a press in the first moments): it starts
+        // as soon as it can.
+        cue.pending = !cue.failed;
+        cue.playing = cue.pending;
+        return;
+      }
+      startCue(cue);
+    },
+    isPlaying: function (id) {
+      var cue = cues.get(id);
+      return !!(cue && cue.playing);
+    },
+    close: function (id) {
+      var cue = cues.get(id);
+      if (cue && cue.source) {
+        try { cue.source.stop(); } catch (e) { /* already ended */ }
+      }
+      cues.delete(id);
+    },
+    // The system's beep: a short tone.
+    beep: function () {
+      var c = context();
+      if (!c)
+        return;
+      var osc = c.createOscillator();
+      var gain = c.createGain();
+      osc.frequency.value = 880;
+      gain.gain.value = 0.2;
+      osc.connect(gain);
+      gain.connect(c.destination);
+      osc.start();
+      osc.stop(c.currentTime + 0.12);
+    }
+  };
+})();
