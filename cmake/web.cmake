@@ -27,6 +27,7 @@ target_link_options(norumito PRIVATE
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/storage.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/sound.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/probe.js"
   "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP0.wav@/norumito-data/MP0.wav"
   "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP1.wav@/norumito-data/MP1.wav"
   "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP2.wav@/norumito-data/MP2.wav")
@@ -34,7 +35,8 @@ target_link_options(norumito PRIVATE
 # library, this comes after them on the link line and wins.
 target_link_libraries(norumito PRIVATE "-sDISABLE_EXCEPTION_CATCHING=0")
 set_property(TARGET norumito APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sound.js ${NORUMITO_WAVS})
+  ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sound.js ${CMAKE_SOURCE_DIR}/web/probe.js
+  ${NORUMITO_WAVS})
 
 # The page: the program beside the files of web/, the icons, and the
 # licences of what it carries (the fonts, Qt), in one folder.

@@ -1,21 +1,51 @@
 #include "platform/webstorage.h"
 
 #if defined(__EMSCRIPTEN__)
+#include <QEventLoop>
+
 #include <emscripten.h>
+
+namespace {
+
+// The hand-over under way: its result and the loop that waits for it.
+QEventLoop *waiting = nullptr;
+int persistResult = 0;
+
+} // namespace
+
+// Called by the page's script when the browser has stored, or refused.
+extern "C" EMSCRIPTEN_KEEPALIVE void norumitoPersistDone(int code)
+{
+    persistResult = code;
+    if (waiting)
+        waiting->quit();
+}
 
 // The page's start-up script (web/storage.js, linked in front of the
 // program) mounts the working folder and gives Module.norumitoPersist, which
-// answers with the code. The program waits here while the browser stores;
-// the handler that wrote goes on afterwards, as after a write on a disk.
-EM_ASYNC_JS(int, norumitoPersistJs, (), {
-    if (typeof Module.norumitoPersist != 'function')
-        return 5;
-    return await Module.norumitoPersist();
+// answers with the code.
+EM_JS(void, norumitoPersistStart, (), {
+    if (typeof Module.norumitoPersist != 'function') {
+        Module._norumitoPersistDone(5);
+        return;
+    }
+    Module.norumitoPersist().then(function(code) { Module._norumitoPersistDone(code); });
 });
 
 int persistBrowserStorage()
 {
-    return norumitoPersistJs();
+    // The program waits here while the browser stores, in an event loop of
+    // its own, as it waits in a message box: the handler that wrote goes on
+    // afterwards, as after a write on a disk. Presses and keys wait too, so
+    // that no other handler runs in between.
+    QEventLoop loop;
+    waiting = &loop;
+    persistResult = -1;
+    norumitoPersistStart();
+    if (persistResult < 0)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waiting = nullptr;
+    return persistResult;
 }
 #else
 int persistBrowserStorage()

@@ -16,7 +16,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 
-#include <emscripten/bind.h>
+#include <emscripten.h>
 
 #include <string>
 
@@ -169,11 +169,39 @@ std::string dataFileHex()
 // in the program refers to it).
 void linkWebProbe() {}
 
-EMSCRIPTEN_BINDINGS(norumito_probe)
+// The calls are plain exported functions that pass text through one buffer
+// each way (web/probe.js wraps them), not embind functions: embind takes a
+// call made while the program waits in a box for the start of an
+// asynchronous step and hands its answer back only after the box is closed.
+namespace {
+
+char probeRequest[4096];
+std::string probeAnswer;
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char *norumitoProbeRequest()
 {
-    emscripten::function("norumitoText", &textOf);
-    emscripten::function("norumitoRect", &rectOf);
-    emscripten::function("norumitoBox", &openBox);
-    emscripten::function("norumitoBankAnswer", &bankAnswer);
-    emscripten::function("norumitoDataFile", &dataFileHex);
+    return probeRequest;
+}
+
+// The request: the call's name and its arguments, one to a line.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *norumitoProbe()
+{
+    const QStringList parts = QString::fromUtf8(probeRequest).split(QLatin1Char('\n'));
+    const QString call = parts.value(0);
+    const std::string first = parts.value(1).toStdString();
+    if (call == QLatin1String("text"))
+        probeAnswer = textOf(first);
+    else if (call == QLatin1String("rect"))
+        probeAnswer = rectOf(first);
+    else if (call == QLatin1String("box"))
+        probeAnswer = openBox();
+    else if (call == QLatin1String("bank"))
+        probeAnswer = bankAnswer(parts.value(1).toInt(), parts.value(2).toStdString());
+    else if (call == QLatin1String("data"))
+        probeAnswer = dataFileHex();
+    else
+        probeAnswer = "null";
+    return probeAnswer.c_str();
 }
