@@ -8,24 +8,34 @@
 # installer checked as a school uses it. It runs whenever Qt for Windows is
 # built on this machine (scripts/qt_windows.sh); --windows builds it first
 # when it is missing (30 to 40 minutes, once per machine).
+#
+# With --web, the browser build as well: Qt for the browser built when it is
+# missing (scripts/qt_web.sh), the page made as ./package.sh web makes it, and
+# the page tested in Debian's Chromium, driven by Playwright (tests/web/).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
 windows=auto
-case ${1:-} in
---windows) windows=yes ;;
-"") ;;
-*)
-    echo "usage: ./test.sh [--windows]" >&2
-    exit 2
-    ;;
-esac
+web=no
+for arg in "$@"; do
+    case $arg in
+    --windows) windows=yes ;;
+    --web) web=yes ;;
+    *)
+        echo "usage: ./test.sh [--windows] [--web]" >&2
+        exit 2
+        ;;
+    esac
+done
 
 packages=("${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}")
 if [ "$windows" = yes ] || have_qt_windows; then
     windows=yes
     packages+=("${NORUMITO_WINDOWS_PACKAGES[@]}")
+fi
+if [ "$web" = yes ]; then
+    packages+=("${NORUMITO_WEB_PACKAGES[@]}")
 fi
 ensure_packages "${packages[@]}"
 build_tree build-test test
@@ -34,6 +44,14 @@ export QT_QPA_PLATFORM=offscreen
 export NORUMITO_REQUIRE_SOUND=1
 start_sound_server
 (cd build-test && ctest --output-on-failure --parallel "$(nproc)")
+
+# The browser: the page as a school gets it, in Chromium.
+if [ "$web" = yes ]; then
+    build_web build-web
+    zip=$(make_web_zip build-web build-web/package)
+    (cd tests/web && npm ci --no-audit --no-fund --silent)
+    NORUMITO_WEB_ZIP=$zip node --test --test-concurrency=1 tests/web/
+fi
 
 if [ "$windows" != yes ]; then
     echo "Windows checks skipped: Qt for Windows is not built on this machine; ./test.sh --windows builds it first (30 to 40 minutes, once)."

@@ -1,0 +1,69 @@
+// The drill in the browser: ten seconds after 次 with no press, TIME UP, the
+// answer and the time-up cue through Web Audio, unlocked by the pupil's first
+// press. Time is the page's virtual clock (Playwright's clock): it moves only
+// when the test says.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { box, chromebook, dataFile, launchBrowser, newContext, openProgram, press, recordSounds, rect, servePage,
+         soundsStarted, tablet, text, until } from './support.mjs';
+
+let site;
+let browser;
+
+before(async () => {
+  site = await servePage();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+for (const [device, settings] of [['a Chromebook (mouse)', chromebook], ['an iPad (taps)', tablet]]) {
+  test(`on ${device} a drill reaches TIME UP ten seconds after 次, with the time-up cue`, async () => {
+    const context = await newContext(browser, settings);
+    await recordSounds(context);
+    await context.clock.install();
+    const page = await openProgram(context, site.url);
+    await page.clock.pauseAt(Date.now() + 60000);
+
+    await press(page, 'F_Main/BtnReset');
+    await page.clock.runFor(50);
+    await press(page, 'F_Main/BtnNext');
+    await page.clock.runFor(50);
+    const prompt = await text(page, 'F_Main/ST1');
+    assert.match(prompt, /^\S+>\S+ *$/, `a prompt such as t>kg, not ${JSON.stringify(prompt)}`);
+    assert.equal(await text(page, 'F_Main/PB1'), '1');
+
+    // 9.9 seconds on: still the prompt, no cue.
+    await page.clock.runFor(9850);
+    assert.equal(await text(page, 'F_Main/ST1'), prompt);
+    assert.deepEqual(await soundsStarted(page), []);
+    // Ten seconds: TIME UP, the answer, the cue.
+    await page.clock.runFor(150);
+    assert.equal(await text(page, 'F_Main/ST1'), 'TIME UP');
+    assert.match(await text(page, 'F_Main/ST3'), /^1\S+=\d+\S+ *$/, 'the answer, such as 1t=1000kg');
+    const sounds = await until(() => soundsStarted(page), (s) => s.length > 0, 5000, 'the time-up cue');
+    assert.deepEqual(sounds.map((s) => s.name), ['MP0.wav']);
+    // The first press unlocked the audio: the cue is heard, not queued.
+    assert.equal(sounds[0].contextState, 'running');
+    assert.equal(await text(page, 'F_Main/BtnNext'), '次');
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+}
+
+test('a double tap on 自習 opens the registration window and registers nobody', async () => {
+  const context = await newContext(browser, tablet);
+  const page = await openProgram(context, site.url);
+  const r = await rect(page, 'F_Main/BtnJishu');
+  await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
+  await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
+  await until(() => rect(page, 'F_Toroku'), (v) => v.visible, 5000, 'the registration window');
+  await page.waitForTimeout(500);
+  assert.equal((await rect(page, 'F_Toroku')).visible, true);
+  assert.equal((await rect(page, 'F_Jishu')).visible, false);
+  assert.equal(await dataFile(page), '5a');
+  assert.equal(await box(page), null);
+  await context.close();
+});

@@ -1,0 +1,133 @@
+// The page itself: it loads without an error, draws the main window in the
+// middle of a Chromebook's and an iPad's screen, tells a browser that cannot
+// run the program why, and keeps one copy per browser profile.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromebook, launchBrowser, newContext, openProgram, rect, tablet, text, until } from './support.mjs';
+import { servePage } from './support.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+let site;
+let browser;
+
+before(async () => {
+  site = await servePage();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// How far two PNG pictures of the same size differ: the share of pixels
+// whose colour differs by more than `tolerance` in any channel. Compared in
+// the page's own canvas.
+async function difference(page, pngA, pngB, tolerance = 48) {
+  return page.evaluate(async ([a, b, tol]) => {
+    const load = (b64) => new Promise((resolve, reject) => {
+      const img = new Image();
+      img.onload = () => resolve(img);
+      img.onerror = reject;
+      img.src = 'data:image/png;base64,' + b64;
+    });
+    const [ia, ib] = await Promise.all([load(a), load(b)]);
+    if (ia.width !== ib.width || ia.height !== ib.height)
+      return 1;
+    const pixels = (img) => {
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, img.width, img.height).data;
+    };
+    const pa = pixels(ia);
+    const pb = pixels(ib);
+    let differ = 0;
+    for (let i = 0; i < pa.length; i += 4) {
+      if (Math.abs(pa[i] - pb[i]) > tol || Math.abs(pa[i + 1] - pb[i + 1]) > tol || Math.abs(pa[i + 2] - pb[i + 2]) > tol)
+        ++differ;
+    }
+    return differ / (pa.length / 4);
+  }, [pngA.toString('base64'), pngB.toString('base64'), tolerance]);
+}
+
+test('on a Chromebook the page loads without an error and draws the main window in the middle', async () => {
+  const context = await newContext(browser, chromebook);
+  const page = await openProgram(context, site.url);
+  assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+  assert.equal(await text(page, 'F_Main'), 'ノルミトの練習（MADE BY ソラネコ塾）');
+  const main = await rect(page, 'F_Main');
+  assert.ok(main.visible);
+  // Centred on the page's screen, the client area wholly on it.
+  assert.ok(Math.abs(main.x + main.w / 2 - 1366 / 2) <= 8, `centred across: ${JSON.stringify(main)}`);
+  assert.ok(Math.abs(main.y + main.h / 2 - 768 / 2) <= 24, `centred down: ${JSON.stringify(main)}`);
+  assert.equal((await rect(page, 'F_Jishu')).visible, false);
+  assert.equal((await rect(page, 'F_Toroku')).visible, false);
+
+  // The window as drawn, against the picture of it kept with the tests
+  // (NORUMITO_UPDATE_PICTURES=1 writes it anew after a change of the window).
+  await page.waitForTimeout(500); // the next frames of the canvas
+  const shot = await page.screenshot({ clip: { x: main.x, y: main.y, width: main.w, height: main.h } });
+  const reference = path.join(here, 'main-window.png');
+  if (process.env.NORUMITO_UPDATE_PICTURES === '1' || !fs.existsSync(reference)) {
+    fs.writeFileSync(reference, shot);
+    assert.fail(`wrote ${reference}: look at it, then run the tests again`);
+  }
+  const share = await difference(page, shot, fs.readFileSync(reference));
+  assert.ok(share < 0.01, `${(share * 100).toFixed(2)} % of the main window's pixels differ from main-window.png`);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('on an iPad the main and the self-study windows fit on the screen', async () => {
+  const context = await newContext(browser, tablet);
+  const page = await openProgram(context, site.url);
+  const main = await rect(page, 'F_Main');
+  assert.ok(main.x >= 0 && main.y >= 0 && main.x + main.w <= 1024 && main.y + main.h <= 768, JSON.stringify(main));
+  // The self-study window is as large as the main one and opens over it.
+  for (const control of ['F_Main/BitBtn1', 'F_Main/BtnJishu', 'F_Main/BtnNext', 'F_Main/BtnReset']) {
+    const r = await rect(page, control);
+    assert.ok(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1024 && r.y + r.h <= 768, `${control}: ${JSON.stringify(r)}`);
+  }
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('a second tab of the page says the program is open in another tab and starts nothing', async () => {
+  const context = await newContext(browser, chromebook);
+  const first = await openProgram(context, site.url);
+  const second = await openProgram(context, site.url);
+  assert.equal(await second.evaluate(() => window.norumito.phase), 'other-tab');
+  assert.equal(await second.locator('#notice-text').textContent(),
+               'ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。');
+  assert.equal(await second.evaluate(() => window.norumito.module), null);
+  // The first goes on as it was.
+  assert.equal(await first.evaluate(() => window.norumito.phase), 'running');
+  // Once the first tab is closed, a new start runs the program.
+  await first.close();
+  const third = await openProgram(context, site.url);
+  await until(() => third.evaluate(() => window.norumito.phase), (p) => p === 'running', 60000, 'the third tab');
+  await context.close();
+});
+
+const cannotRun = [
+  ['WebAssembly', () => { delete window.WebAssembly; },
+   'このブラウザーでは ノルミト変換 を動かせません（WebAssembly が使えません）。Chrome、Safari、Edge、Firefox の新しい版で開いてください。'],
+  ['WebGL', () => { HTMLCanvasElement.prototype.getContext = () => null; },
+   'このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。'],
+];
+for (const [what, take, message] of cannotRun) {
+  test(`a browser without ${what} gets the reason in Japanese`, async () => {
+    const context = await newContext(browser, chromebook);
+    await context.addInitScript(take);
+    const page = await openProgram(context, site.url);
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
+    assert.equal(await page.locator('#notice-text').textContent(), message);
+    assert.ok(await page.locator('#notice-text').isVisible());
+    await context.close();
+  });
+}

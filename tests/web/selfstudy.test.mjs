@@ -1,0 +1,93 @@
+// A self-study test in the browser, by taps alone on an iPad: registration,
+// a whole test to its completion message, and the memorise box after a
+// wrong answer, which leaves the answer in sight.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { bankAnswer, box, closeBox, launchBrowser, newContext, openProgram, press, rect, register, servePage, tablet,
+         text, until } from './support.mjs';
+
+let site;
+let browser;
+
+before(async () => {
+  site = await servePage();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const area = 1; // 面積: 14 prompts
+
+async function startTest(page) {
+  await register(page, 0); // "A", student number 1
+  await until(() => rect(page, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
+  await page.waitForTimeout(600); // past the just-shown window's double-press guard
+  await press(page, `F_Jishu/RG1/item${area}`);
+  await press(page, 'F_Jishu/BtnReset');
+  assert.equal(await text(page, 'F_Jishu/BtnNext'), '次');
+}
+
+// Taps the multipliers the bank gives for the prompt on show (or others).
+async function answer(page, prompt, right) {
+  const [left, rightIndex] = (await bankAnswer(page, area, prompt)).split(',').map(Number);
+  assert.ok(Number.isInteger(left), `the bank knows ${prompt}`);
+  const pick = right ? [left, rightIndex] : [left, (rightIndex + 1) % 6 || 1];
+  if (pick[0] !== 0)
+    await press(page, `F_Jishu/LB1#${pick[0]}`);
+  if (pick[1] !== 0)
+    await press(page, `F_Jishu/LB2#${pick[1]}`);
+  await press(page, 'F_Jishu/BtnHantei');
+}
+
+test('a whole test by taps reaches CLEAR! and the completion message', async () => {
+  const context = await newContext(browser, tablet);
+  const page = await openProgram(context, site.url);
+  await startTest(page);
+  for (let i = 1; i <= 14; ++i) {
+    await press(page, 'F_Jishu/BtnNext');
+    const prompt = await until(() => text(page, 'F_Jishu/ST1'), (t) => t !== '', 3000, 'the prompt');
+    await answer(page, prompt, true);
+    await until(() => text(page, 'F_Jishu/ST2'), (t) => t === '○', 3000, `the mark of ${prompt}`);
+    assert.equal(await text(page, 'F_Jishu/LblSeikai'), String(i));
+  }
+  await press(page, 'F_Jishu/BtnNext');
+  await until(() => text(page, 'F_Jishu/ST1'), (t) => t === 'CLEAR!', 3000, 'CLEAR!');
+  const shown = await until(() => box(page), (v) => v !== null, 5000, 'the completion message');
+  const day = await page.evaluate(() => new Date().getDate());
+  const expected = String(day).padStart(2, '0') + String((1 * 37 + day * 11 + area * 25) % 100);
+  assert.equal(shown.kind, 'message');
+  assert.equal(shown.title, 'ノルミト変換');
+  assert.equal(shown.text, expected);
+  await closeBox(page);
+  assert.equal(await text(page, 'F_Jishu/LblSeikairitu'), '100');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('after a wrong answer the memorise box leaves the answer in sight and keeps 次 off',
+     async () => {
+  const context = await newContext(browser, tablet);
+  const page = await openProgram(context, site.url);
+  await startTest(page);
+  await press(page, 'F_Jishu/BtnNext');
+  const prompt = await until(() => text(page, 'F_Jishu/ST1'), (t) => t !== '', 3000, 'the prompt');
+  await answer(page, prompt, false);
+  await until(() => text(page, 'F_Jishu/ST2'), (t) => t === '×', 3000, 'the cross');
+  const shown = await until(() => box(page), (v) => v !== null, 5000, 'the memorise box');
+  assert.equal(shown.text, '10秒間覚えてください');
+  const answerShown = await rect(page, 'F_Jishu/ST3');
+  assert.match(await text(page, 'F_Jishu/ST3'), /^1\S+=\d+\S+ *$/);
+  const overlaps = !(shown.rect.x >= answerShown.x + answerShown.w || shown.rect.x + shown.rect.w <= answerShown.x
+                     || shown.rect.y >= answerShown.y + answerShown.h || shown.rect.y + shown.rect.h <= answerShown.y);
+  assert.ok(!overlaps, `box ${JSON.stringify(shown.rect)} covers the answer ${JSON.stringify(answerShown)}`);
+  // Wholly on the iPad's screen, OK within reach.
+  assert.ok(shown.rect.x >= 0 && shown.rect.y >= 0 && shown.rect.x + shown.rect.w <= 1024
+            && shown.rect.y + shown.rect.h <= 768, JSON.stringify(shown.rect));
+  await page.waitForTimeout(600);
+  await closeBox(page);
+  assert.equal((await rect(page, 'F_Jishu/BtnNext')).enabled, false);
+  assert.equal(await text(page, 'F_Jishu/LblMachigai'), '1');
+  await context.close();
+});

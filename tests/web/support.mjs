@@ -1,0 +1,210 @@
+// What the browser tests share: the page as a school gets it (the zip of
+// ./package.sh web, unpacked and served on loopback), Debian's Chromium
+// driven by Playwright, and a pupil's taps and reads on the program's windows
+// through the page's probe (src/shell/webprobe.cpp).
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Unpacks the zip named by NORUMITO_WEB_ZIP and serves its one folder on a
+// free loopback port, as any static web server would. Returns {url, root, close}.
+export async function servePage() {
+  const zip = process.env.NORUMITO_WEB_ZIP;
+  if (!zip || !fs.existsSync(zip))
+    throw new Error('NORUMITO_WEB_ZIP must name the zip of ./package.sh web');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-web-'));
+  execFileSync('python3', ['-m', 'zipfile', '-e', zip, dir]);
+  const [folder] = fs.readdirSync(dir);
+  const root = path.join(dir, folder);
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    const body = fs.readFileSync(file);
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                         'Content-Length': body.length, 'Cache-Control': 'no-store' });
+    res.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    url,
+    root,
+    close: () => new Promise((resolve) => {
+      server.close(() => {
+        fs.rmSync(dir, { recursive: true, force: true });
+        resolve();
+      });
+      server.closeAllConnections();
+    }),
+  };
+}
+
+// Debian's Chromium, headless, with software WebGL; none of its own network
+// traffic (this machine has no network).
+const chromiumOptions = {
+  executablePath: process.env.NORUMITO_CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
+         '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+};
+
+export async function launchBrowser() {
+  return chromium.launch(chromiumOptions);
+}
+
+// A browser with a profile kept in `dir`, as a pupil's login keeps it: what
+// the page stores there is still there when it is started again.
+export async function launchProfile(dir, device) {
+  const context = await chromium.launchPersistentContext(dir, { ...chromiumOptions, ...device });
+  context.norumitoTouch = !!device.hasTouch;
+  return context;
+}
+
+// A tablet: 1024 x 768 (an iPad held sideways), taps only.
+export const tablet = { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: false };
+// A Chromebook: 1366 x 768, mouse and keyboard.
+export const chromebook = { viewport: { width: 1366, height: 768 } };
+
+// A browser context for one device (tablet or chromebook below).
+export async function newContext(browser, device) {
+  const context = await browser.newContext(device);
+  context.norumitoTouch = !!device.hasTouch;
+  return context;
+}
+
+// Records, from the page's side, every Web Audio sound started: the name of
+// the cue's file, or "" for the unlocking silence and the beep.
+export async function recordSounds(context) {
+  await context.addInitScript(() => {
+    window.norumitoSoundsStarted = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      window.norumitoSoundsStarted.push({ name: (this.buffer && this.buffer.norumitoName) || '',
+                                          at: performance.now(),
+                                          contextState: this.context.state });
+      return start.apply(this, args);
+    };
+  });
+}
+
+export async function soundsStarted(page) {
+  return page.evaluate(() => window.norumitoSoundsStarted.filter((s) => s.name));
+}
+
+// Loads the page again (the browser's reload) and waits as openProgram does.
+export async function reloadProgram(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.norumito && window.norumito.phase !== 'loading', null, { timeout: 120000 });
+  await page.waitForTimeout(600);
+}
+
+// Opens the page and waits until the program's main window is up. Collects
+// the console's errors and the page's uncaught errors into page.problems.
+export async function openProgram(context, url) {
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
+  page.on('pageerror', (e) => page.problems.push(String(e)));
+  await page.goto(url);
+  await page.waitForFunction(() => window.norumito && window.norumito.phase !== 'loading',
+                             null, { timeout: 120000 });
+  // A window keeps a press in its first moments for the rest of the double
+  // press that opened it; a pupil's first press comes later than that.
+  await page.waitForTimeout(600);
+  return page;
+}
+
+const call = (page, name, ...args) =>
+  page.evaluate(([n, a]) => window.norumito.module[n](...a), [name, args]);
+
+export async function text(page, control) {
+  return JSON.parse(await call(page, 'norumitoText', control));
+}
+export async function rect(page, control) {
+  return JSON.parse(await call(page, 'norumitoRect', control));
+}
+export async function box(page) {
+  return JSON.parse(await call(page, 'norumitoBox'));
+}
+export async function dataFile(page) {
+  return call(page, 'norumitoDataFile');
+}
+export async function bankAnswer(page, category, prompt) {
+  return call(page, 'norumitoBankAnswer', category, prompt);
+}
+
+// Waits until `probe` gives what `wanted` accepts (the program works between
+// the browser's frames); fails after `ms` with the last value seen.
+export async function until(probe, wanted, ms = 5000, what = 'the program') {
+  const end = Date.now() + ms;
+  let last;
+  for (;;) {
+    last = await probe();
+    if (wanted(last))
+      return last;
+    if (Date.now() > end)
+      throw new Error(`${what}: still ${JSON.stringify(last)} after ${ms} ms`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+// A press in the middle of a control (or of a list's row, "F_Jishu/LB1#3"):
+// a tap on a touch context, a mouse click otherwise.
+export async function press(page, control) {
+  const r = await until(() => rect(page, control), (v) => v && v.visible && v.enabled, 5000, control);
+  await pressAt(page, r.x + r.w / 2, r.y + r.h / 2);
+}
+
+export async function pressAt(page, x, y) {
+  if (page.context().norumitoTouch)
+    await page.touchscreen.tap(x, y);
+  else
+    await page.mouse.click(x, y);
+}
+
+// Presses the OK button of the open box and waits until it is gone.
+export async function closeBox(page) {
+  const b = await until(() => box(page), (v) => v && v.ok, 5000, 'a box');
+  // A box keeps a press in its first moments for the rest of the double
+  // press that opened it.
+  await page.waitForTimeout(600);
+  await pressAt(page, b.ok.x + b.ok.w / 2, b.ok.y + b.ok.h / 2);
+  await until(() => box(page), (v) => v === null, 5000, 'the box closing');
+  return b;
+}
+
+// From the main window to the registration window, the letter chosen with
+// taps on the scroll bar's right end, then 登録.
+export async function register(page, steps) {
+  await press(page, 'F_Main/BtnJishu');
+  await until(() => rect(page, 'F_Toroku'), (v) => v.visible, 5000, 'the registration window');
+  await page.waitForTimeout(600); // past the just-shown window's double-press guard
+  const bar = await rect(page, 'F_Toroku/SB1');
+  for (let i = 0; i < steps; ++i) {
+    const before = await text(page, 'F_Toroku/ST1');
+    // The scroll bar's right end moves it one letter on.
+    await pressAt(page, bar.x + bar.w - 4, bar.y + bar.h / 2);
+    await until(() => text(page, 'F_Toroku/ST1'), (t) => t !== before, 3000, 'the letter');
+  }
+  await press(page, 'F_Toroku/Btn1');
+}
+
