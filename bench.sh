@@ -13,3 +13,14 @@ build_tree build-bench bench
 export QT_QPA_PLATFORM=offscreen
 start_sound_server
 build-bench/norumito-bench
+
+# The browser build, when Qt for the browser is built on this machine.
+if [ -f "$(bash scripts/qt_web.sh --path)/.norumito-complete" ]; then
+    ensure_packages "${NORUMITO_WEB_PACKAGES[@]}"
+    build_web build-web
+    zip=$(make_web_zip build-web build-web/package)
+    (cd tests/web && npm ci --no-audit --no-fund --silent)
+    NORUMITO_WEB_ZIP=$zip node tools/bench/web_bench.mjs
+else
+    echo "Browser measures skipped: Qt for the browser is not built on this machine (scripts/qt_web.sh)."
+fi

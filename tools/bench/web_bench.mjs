@@ -1,0 +1,83 @@
+// Measures the browser build (./bench.sh, when Qt for the browser is built):
+// what a pupil's device downloads, how soon the main window is on the page
+// in headless Chromium on this machine, and how late the drill's TIME UP
+// comes in the browser. Prints rows like the desktop bench's table; exits
+// non-zero when a measure misses its target.
+//
+// usage: NORUMITO_WEB_ZIP=build-web/package/norumito-web-1.0.zip node tools/bench/web_bench.mjs
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromebook, launchBrowser, newContext, openProgram, press, recordSounds, servePage, text, until }
+  from '../../tests/web/support.mjs';
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+let missed = 0;
+function row(what, med, max, target, ok) {
+  const hasTarget = target !== '';
+  if (hasTarget && !ok)
+    ++missed;
+  console.log(`| ${what.padEnd(44)} | ${med.toFixed(2).padStart(9)} | ${max.toFixed(2).padStart(9)} | ` +
+              `${target.padEnd(14)} | ${(hasTarget ? (ok ? 'ok' : 'MISS') : '').padEnd(4)} |`);
+}
+
+const site = await servePage();
+const browser = await launchBrowser();
+try {
+  // 1. The page's transfer, compressed as a web server sends it (gzip).
+  const loaded = ['index.html', 'norumito-page.css', 'norumito-page.js', 'norumito.js', 'norumito.wasm', 'icon.svg'];
+  let raw = 0;
+  let gz = 0;
+  for (const f of loaded) {
+    const bytes = fs.readFileSync(path.join(site.root, f));
+    raw += bytes.length;
+    gz += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  console.log(`\n| ${'measure (browser)'.padEnd(44)} | ${'median'.padStart(9)} | ${'max'.padStart(9)} | ` +
+              `${'target'.padEnd(14)} |      |`);
+  console.log(`|${'-'.repeat(46)}|${'-'.repeat(11)}|${'-'.repeat(11)}|${'-'.repeat(16)}|------|`);
+  row('page download, gzip (MB)', gz / 1e6, gz / 1e6, '<= 6 MB', gz <= 6e6);
+  row('page download, uncompressed (MB)', raw / 1e6, raw / 1e6, '', true);
+
+  // 2. From the start of the page's load to the main window drawn.
+  const paints = [];
+  for (let i = 0; i < 5; ++i) {
+    const context = await newContext(browser, chromebook);
+    const page = await openProgram(context, site.url);
+    paints.push(await page.evaluate(() => new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now()))))));
+    await context.close();
+  }
+  row('first paint of the main window (ms)', median(paints), Math.max(...paints), '', true);
+
+  // 3. The drill's time limit: from the release of 次 to the time-up cue.
+  const late = [];
+  for (let i = 0; i < 5; ++i) {
+    const context = await newContext(browser, chromebook);
+    await recordSounds(context);
+    await context.addInitScript(() => {
+      document.addEventListener('pointerup', () => { window.norumitoLastRelease = performance.now(); }, true);
+    });
+    const page = await openProgram(context, site.url);
+    await press(page, 'F_Main/BtnReset');
+    await page.waitForTimeout(200);
+    await press(page, 'F_Main/BtnNext');
+    const released = await page.evaluate(() => window.norumitoLastRelease);
+    await until(() => text(page, 'F_Main/ST1'), (t) => t === 'TIME UP', 15000, 'TIME UP');
+    const started = await until(() => page.evaluate(() => window.norumitoSoundsStarted.filter((s) => s.name)),
+                                (s) => s.length > 0, 5000, 'the cue');
+    late.push(started[0].at - (released + 10000));
+    await context.close();
+  }
+  row('drill time-up lateness in the browser (ms)', median(late), Math.max(...late), '<= 5 ms', median(late) <= 5);
+} finally {
+  await browser.close();
+  await site.close();
+}
+if (missed) {
+  console.error(`web bench: ${missed} measure${missed === 1 ? '' : 's'} missed ${missed === 1 ? 'its' : 'their'} target`);
+  process.exit(1);
+}
