@@ -38,10 +38,12 @@ NORUMITO_QT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev pe
 NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
 
 # The browser build of the program and its checks (./package.sh web,
-# ./test.sh --web): the fonts it ships, cut down with fontTools, and Debian's
-# Chromium, which Playwright drives.
+# ./test.sh --web): the fonts it ships, cut down with fontTools, zip for the
+# page's archive, and Debian's Chromium, which Playwright drives. Node.js and
+# npm, which run Playwright, come with the machine (Debian's npm would not
+# install beside them).
 NORUMITO_WEB_PACKAGES=("${NORUMITO_QT_WEB_PACKAGES[@]}" python3-fonttools fonts-ipafont-gothic
-                       fonts-liberation zip chromium nodejs npm)
+                       fonts-liberation zip chromium)
 
 # The Windows build of the programs and its installer (./package.sh windows):
 # Qt for Windows' packages, makensis for the installer, and this machine's Qt
