@@ -23,19 +23,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/common.sh"
 
-qt_windows_cache() {
-    if [ -n "${NORUMITO_QT_WINDOWS_CACHE:-}" ]; then
-        echo "$NORUMITO_QT_WINDOWS_CACHE"
-    elif [ "$(id -u)" -eq 0 ]; then
-        echo /var/cache/norumito
-    else
-        echo "${XDG_CACHE_HOME:-$HOME/.cache}/norumito"
-    fi
-}
+source "$here/scripts/qt_source.sh"
 
-# The Qt version comes from the host's Qt, so that its tools match.
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//' || true)
-cache=$(qt_windows_cache)
+cache=$(norumito_qt_cache)
+qt_version=$(norumito_qt_version)
 prefix=$cache/qt6-windows-${qt_version:-unknown}
 if [ "${1:-}" = "--path" ]; then
     echo "$prefix"
@@ -54,46 +45,13 @@ fi
 
 start=$(date +%s)
 ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_QT_WINDOWS_PACKAGES[@]}" >&2
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+-].*//')
+qt_version=$(norumito_qt_version)
 prefix=$cache/qt6-windows-$qt_version
-src_root=$cache/qt6-windows-src
 build=$cache/qt6-windows-build
-mkdir -p "$cache" "$src_root"
+mkdir -p "$cache"
 
-# 1. The source package, from the same suites as the binary packages. The
-# source entry lives in a file of its own, so that nothing that reads the
-# binary list is disturbed.
-src_dir=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n 1)
-if [ -z "$src_dir" ] || [ ! -f "$src_dir/.norumito-unpacked" ]; then
-    [ "$(id -u)" -eq 0 ] || [ -n "$(apt-get source --print-uris qt6-base 2>/dev/null)" ] ||
-        fail "the source package needs a deb-src entry; run this once as root."
-    list=/etc/apt/sources.list.d/norumito-source.sources
-    if [ "$(id -u)" -eq 0 ] && [ ! -f "$list" ]; then
-        # The binary packages' own entries, in either format, as source entries.
-        binary=$(grep -l -E '^Types:.*(^|[[:space:]])deb([[:space:]]|$)' /etc/apt/sources.list.d/*.sources \
-            2>/dev/null | grep -v norumito-source | head -n 1 || true)
-        lists=$(grep -l -E '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-            grep -v norumito-source || true)
-        if [ -n "$binary" ]; then
-            sed 's/^Types:.*/Types: deb-src/' "$binary" >"$list"
-        elif [ -n "$lists" ]; then
-            list=${list%.sources}.list
-            # shellcheck disable=SC2086
-            grep -h -E '^deb ' $lists | sed 's/^deb /deb-src /' >"$list"
-        else
-            fail "no Debian package source found in /etc/apt to add the source entry to."
-        fi
-        apt-get update -qq || fail "apt-get update failed after adding $list."
-    fi
-    rm -rf "$src_root"/qt6-base-*
-    echo >&2 "Qt for Windows: fetching and unpacking the source of qt6-base $qt_version"
-    (cd "$src_root" && apt-get source -qq "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" \
-        >"$src_root/fetch.log" 2>&1) ||
-        fail "the source package could not be fetched; see $src_root/fetch.log"
-    src_dir=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-*" | head -n 1)
-    [ -n "$src_dir" ] || fail "the source package unpacked to no folder; see $src_root/fetch.log"
-    touch "$src_dir/.norumito-unpacked"
-fi
+# 1. Debian's qtbase source, unpacked once for both Qt builds (qt_source.sh).
+src_dir=$(qt_base_source "Qt for Windows") || exit 1
 
 # 2. Configure, once. A configure that did not finish is started again.
 if [ ! -f "$build/build.ninja" ]; then
@@ -131,31 +89,8 @@ fi
 # printed once a minute otherwise.
 log=$cache/qt6-windows-build.log
 echo >&2 "Qt for Windows: building (30 to 40 minutes on 2 cores the first time; log in $log)"
-set +e
-NINJA_STATUS='[%f/%t] ' cmake --build "$build" --parallel "$(nproc)" 2>&1 | {
-    last=0
-    while IFS= read -r line; do
-        echo "$line" >>"$log"
-        case $line in
-        \[*/*\]*)
-            now=$(date +%s)
-            status=${line%%]*}]
-            if [ -t 2 ]; then
-                printf >&2 '\rQt for Windows: %s %d min' "$status" $(((now - start) / 60))
-            elif [ $((now - last)) -ge 60 ]; then
-                echo >&2 "Qt for Windows: $status $(((now - start) / 60)) min"
-                last=$now
-            fi
-            ;;
-        esac
-    done
-    if [ -t 2 ]; then echo >&2; fi
-}
-rc=${PIPESTATUS[0]}
-set -e
-if [ "$rc" -ne 0 ]; then
-    fail "the build failed (status $rc): $(grep -m1 -E 'error:|FAILED:' "$log" || echo "see $log")"
-fi
+qt_build_with_progress "Qt for Windows" "$build" "$log" "$start" ||
+    fail "the build failed: $(grep -m1 -E 'error:|FAILED:' "$log" || echo "see $log")"
 
 # 4. Install, and mark the install complete only at the very end.
 cmake --install "$build" >"$cache/qt6-windows-install.log" 2>&1 ||

@@ -3,28 +3,17 @@
 // press. Time is the page's virtual clock (Playwright's clock): it moves only
 // when the test says.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { box, chromebook, dataFile, launchBrowser, newContext, openProgram, press, recordSounds, rect, servePage,
-         soundsStarted, tablet, text, until } from './support.mjs';
+import { test } from 'node:test';
+import { box, chromebook, dataFile, newContext, openProgram, pageAndBrowser, press, recordSounds, rect, soundsStarted, tablet, text, until } from './support.mjs';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await servePage();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = pageAndBrowser();
 
 for (const [device, settings] of [['a Chromebook (mouse)', chromebook], ['an iPad (taps)', tablet]]) {
   test(`on ${device} a drill reaches TIME UP ten seconds after 次, with the time-up cue`, async () => {
-    const context = await newContext(browser, settings);
+    const context = await newContext(shared.browser, settings);
     await recordSounds(context);
     await context.clock.install();
-    const page = await openProgram(context, site.url);
+    const page = await openProgram(context, shared.site.url);
     await page.clock.pauseAt(Date.now() + 60000);
 
     await press(page, 'F_Main/BtnReset');
@@ -54,8 +43,8 @@ for (const [device, settings] of [['a Chromebook (mouse)', chromebook], ['an iPa
 }
 
 test('a double tap on 自習 opens the registration window and registers nobody', async () => {
-  const context = await newContext(browser, tablet);
-  const page = await openProgram(context, site.url);
+  const context = await newContext(shared.browser, tablet);
+  const page = await openProgram(context, shared.site.url);
   const r = await rect(page, 'F_Main/BtnJishu');
   await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
   await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);

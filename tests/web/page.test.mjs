@@ -4,23 +4,12 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, launchBrowser, newContext, openProgram, rect, tablet, text, until } from './support.mjs';
-import { servePage } from './support.mjs';
+import { chromebook, newContext, openProgram, pageAndBrowser, rect, tablet, text, until } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-let site;
-let browser;
-
-before(async () => {
-  site = await servePage();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = pageAndBrowser();
 
 // How far two PNG pictures of the same size differ: the share of pixels
 // whose colour differs by more than `tolerance` in any channel. Compared in
@@ -56,8 +45,8 @@ async function difference(page, pngA, pngB, tolerance = 48) {
 }
 
 test('on a Chromebook the page loads without an error and draws the main window in the middle', async () => {
-  const context = await newContext(browser, chromebook);
-  const page = await openProgram(context, site.url);
+  const context = await newContext(shared.browser, chromebook);
+  const page = await openProgram(context, shared.site.url);
   assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
   assert.equal(await text(page, 'F_Main'), 'ノルミトの練習（MADE BY ソラネコ塾）');
   const main = await rect(page, 'F_Main');
@@ -84,8 +73,8 @@ test('on a Chromebook the page loads without an error and draws the main window 
 });
 
 test('on an iPad the main and the self-study windows fit on the screen', async () => {
-  const context = await newContext(browser, tablet);
-  const page = await openProgram(context, site.url);
+  const context = await newContext(shared.browser, tablet);
+  const page = await openProgram(context, shared.site.url);
   const main = await rect(page, 'F_Main');
   assert.ok(main.x >= 0 && main.y >= 0 && main.x + main.w <= 1024 && main.y + main.h <= 768, JSON.stringify(main));
   // The self-study window is as large as the main one and opens over it.
@@ -98,9 +87,9 @@ test('on an iPad the main and the self-study windows fit on the screen', async (
 });
 
 test('a second tab of the page says the program is open in another tab and starts nothing', async () => {
-  const context = await newContext(browser, chromebook);
-  const first = await openProgram(context, site.url);
-  const second = await openProgram(context, site.url);
+  const context = await newContext(shared.browser, chromebook);
+  const first = await openProgram(context, shared.site.url);
+  const second = await openProgram(context, shared.site.url);
   assert.equal(await second.evaluate(() => window.norumito.phase), 'other-tab');
   assert.equal(await second.locator('#notice-text').textContent(),
                'ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。');
@@ -109,7 +98,7 @@ test('a second tab of the page says the program is open in another tab and start
   assert.equal(await first.evaluate(() => window.norumito.phase), 'running');
   // Once the first tab is closed, a new start runs the program.
   await first.close();
-  const third = await openProgram(context, site.url);
+  const third = await openProgram(context, shared.site.url);
   await until(() => third.evaluate(() => window.norumito.phase), (p) => p === 'running', 60000, 'the third tab');
   await context.close();
 });
@@ -122,9 +111,9 @@ const cannotRun = [
 ];
 for (const [what, take, message] of cannotRun) {
   test(`a browser without ${what} gets the reason in Japanese`, async () => {
-    const context = await newContext(browser, chromebook);
+    const context = await newContext(shared.browser, chromebook);
     await context.addInitScript(take);
-    const page = await openProgram(context, site.url);
+    const page = await openProgram(context, shared.site.url);
     assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
     assert.equal(await page.locator('#notice-text').textContent(), message);
     assert.ok(await page.locator('#notice-text').isVisible());

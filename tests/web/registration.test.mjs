@@ -6,28 +6,17 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { box, chromebook, closeBox, dataFile, launchBrowser, launchProfile, newContext, openProgram, press, rect, register, reloadProgram,
-         servePage, tablet, text, until } from './support.mjs';
+import { test } from 'node:test';
+import { box, chromebook, closeBox, dataFile, launchProfile, newContext, openProgram, pageAndBrowser, press, rect, register, reloadProgram, tablet, text, until } from './support.mjs';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await servePage();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = pageAndBrowser();
 
 test('a first visit holds "Z"; a registration by taps survives a reload and a closed browser', async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-profile-'));
   let context;
   try {
     context = await launchProfile(profile, tablet);
-    let page = await openProgram(context, site.url);
+    let page = await openProgram(context, shared.site.url);
     assert.equal(await dataFile(page), '5a'); // "Z"
     await register(page, 2);
     await until(() => rect(page, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
@@ -45,7 +34,7 @@ test('a first visit holds "Z"; a registration by taps survives a reload and a cl
 
     // The browser closed and opened again on the same profile.
     context = await launchProfile(profile, chromebook);
-    page = await openProgram(context, site.url);
+    page = await openProgram(context, shared.site.url);
     assert.equal(await dataFile(page), '43');
     assert.deepEqual(page.problems, []);
   } finally {
@@ -69,9 +58,9 @@ function refuseStorage() {
 }
 
 test('storage the browser refuses: the written error box at 登録, and "Z" stays', async () => {
-  const context = await newContext(browser, chromebook);
+  const context = await newContext(shared.browser, chromebook);
   await context.addInitScript(refuseStorage);
-  const page = await openProgram(context, site.url);
+  const page = await openProgram(context, shared.site.url);
   assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
   await register(page, 1);
   const shown = await until(() => box(page), (v) => v !== null, 5000, 'the error box');

@@ -2,21 +2,10 @@
 // a whole test to its completion message, and the memorise box after a
 // wrong answer, which leaves the answer in sight.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { bankAnswer, box, closeBox, launchBrowser, newContext, openProgram, press, rect, register, servePage, tablet,
-         text, until } from './support.mjs';
+import { test } from 'node:test';
+import { bankAnswer, box, closeBox, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text, until } from './support.mjs';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await servePage();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const shared = pageAndBrowser();
 
 const area = 1; // 面積: 14 prompts
 
@@ -42,8 +31,8 @@ async function answer(page, prompt, right) {
 }
 
 test('a whole test by taps reaches CLEAR! and the completion message', async () => {
-  const context = await newContext(browser, tablet);
-  const page = await openProgram(context, site.url);
+  const context = await newContext(shared.browser, tablet);
+  const page = await openProgram(context, shared.site.url);
   await startTest(page);
   for (let i = 1; i <= 14; ++i) {
     await press(page, 'F_Jishu/BtnNext');
@@ -68,8 +57,8 @@ test('a whole test by taps reaches CLEAR! and the completion message', async () 
 
 test('after a wrong answer the memorise box leaves the answer in sight and keeps 次 off',
      async () => {
-  const context = await newContext(browser, tablet);
-  const page = await openProgram(context, site.url);
+  const context = await newContext(shared.browser, tablet);
+  const page = await openProgram(context, shared.site.url);
   await startTest(page);
   await press(page, 'F_Jishu/BtnNext');
   const prompt = await until(() => text(page, 'F_Jishu/ST1'), (t) => t !== '', 3000, 'the prompt');

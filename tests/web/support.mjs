@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const types = {
@@ -56,6 +57,22 @@ export async function servePage() {
       server.closeAllConnections();
     }),
   };
+}
+
+// The page served and a browser, for the tests of one file: made before
+// they run and closed after them. Returns an object whose `site` and
+// `browser` are set once the tests start.
+export function pageAndBrowser() {
+  const shared = { site: null, browser: null };
+  before(async () => {
+    shared.site = await servePage();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.close();
+  });
+  return shared;
 }
 
 // Debian's Chromium, headless, with software WebGL; none of its own network
