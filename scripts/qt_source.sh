@@ -109,3 +109,56 @@ qt_build_with_progress() {
     set -e
     return "$rc"
 }
+
+# What both Qt builds configure alike: this machine's Qt tools for moc, rcc
+# and uic, no examples or tests, and Qt's bundled copies of the third-party
+# libraries rather than the host's.
+QT_COMMON_OPTIONS=(
+    -G Ninja
+    -DCMAKE_BUILD_TYPE=Release
+    -DQT_HOST_PATH=/usr
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
+    -DFEATURE_system_textmarkdownreader=OFF
+)
+
+# qt_make WHO NAME SRC PREFIX START OPTION...: configures Qt's source SRC into
+# the cache's qt6-NAME-build with QT_COMMON_OPTIONS and the OPTIONs (once; a
+# configure that did not finish is started again), builds it with a progress
+# line, installs it into PREFIX and marks the install complete only at the
+# very end. Logs go to the cache's qt6-NAME-*.log; a failure ends the script
+# with one line naming the cause.
+qt_make() {
+    local who=$1 name=$2 src=$3 prefix=$4 start=$5 cache build log
+    shift 5
+    cache=$(norumito_qt_cache)
+    build=$cache/qt6-$name-build
+    log=$cache/qt6-$name-configure.log
+    if [ ! -f "$build/build.ninja" ]; then
+        rm -rf "$build"
+        mkdir -p "$build"
+        echo >&2 "$who: configuring"
+        if ! cmake -S "$src" -B "$build" "${QT_COMMON_OPTIONS[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" \
+            >"$log" 2>&1; then
+            rm -f "$build/build.ninja"
+            echo >&2 "$who: configure failed: $(grep -m1 -E 'CMake Error|ERROR' "$log" || true) (see $log)"
+            exit 1
+        fi
+    fi
+    log=$cache/qt6-$name-build.log
+    echo >&2 "$who: building (log in $log)"
+    if ! qt_build_with_progress "$who" "$build" "$log" "$start"; then
+        echo >&2 "$who: the build failed: $(grep -m1 -E 'error:|FAILED:' "$log" || echo "see $log")"
+        exit 1
+    fi
+    log=$cache/qt6-$name-install.log
+    if ! cmake --install "$build" >"$log" 2>&1; then
+        echo >&2 "$who: the install failed; see $log"
+        exit 1
+    fi
+    touch "$prefix/.norumito-complete"
+    echo >&2 "$who: made in $(($(date +%s) - start)) s, installed in $prefix"
+}
