@@ -90,9 +90,12 @@ QtArguments splitQtArguments(const QStringList &args)
 bool installQtJapanese()
 {
     // Japanese whatever the system's language: the whole program is.
+    // From Qt's installed translations, or, in the browser build, which has
+    // no installed files, from the copy the program carries as a resource.
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && !translator->load(QStringLiteral(":/translations/qtbase_ja.qm"))) {
         delete translator;
         return false;
     }

@@ -4,6 +4,9 @@
 #include "windows/U_Main.h"
 #include "windows/U_Toroku.h"
 #include "platform/guard.h"
+#include "platform/qtstart.h"
+#include "platform/services.h"
+#include "shell/program.h"
 
 #include <QApplication>
 
@@ -91,4 +94,14 @@ void Application::endProgram()
             w->hide();
     if (m_services.exit)
         m_services.exit(0);
+}
+
+// Declared in program.h; here because both program bodies (the desktop's and
+// the browser's) call it.
+void prepareApplication()
+{
+    QApplication::setApplicationName(programTitle());
+    // Only closing the main window ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installQtJapanese();
 }

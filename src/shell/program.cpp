@@ -27,14 +27,6 @@ constexpr int exitNoDisplay = 1;
 
 } // namespace
 
-void prepareApplication()
-{
-    QApplication::setApplicationName(programTitle());
-    // Only closing the main window ends the program.
-    QApplication::setQuitOnLastWindowClosed(false);
-    installQtJapanese();
-}
-
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
 {
     // Files the program opens (Data.txt, the one-copy lock) must not take

@@ -8,7 +8,6 @@
 #include "shell/program.h"
 
 #include "platform/controls.h"
-#include "platform/qtstart.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
 #include "shell/application.h"
@@ -16,7 +15,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QTranslator>
 
 #include <emscripten.h>
 
@@ -49,23 +47,7 @@ void loadPageFonts()
     QApplication::setFont(makeFont(fontname::msPGothic, 12));
 }
 
-void installPageJapanese()
-{
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QStringLiteral(":/translations/qtbase_ja.qm")))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
-}
-
 } // namespace
-
-void prepareApplication()
-{
-    QApplication::setApplicationName(programTitle());
-    QApplication::setQuitOnLastWindowClosed(false);
-    installPageJapanese();
-}
 
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
 {
