@@ -15,7 +15,7 @@ start_sound_server
 build-bench/norumito-bench
 
 # The browser build, when Qt for the browser is built on this machine.
-if [ -f "$(bash scripts/qt_web.sh --path)/.norumito-complete" ]; then
+if bash scripts/qt_web.sh --check; then
     ensure_packages "${NORUMITO_WEB_PACKAGES[@]}"
     build_web build-web
     zip=$(make_web_zip build-web build-web/package)

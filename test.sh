@@ -38,11 +38,21 @@ if [ "$web" = yes ]; then
     packages+=("${NORUMITO_WEB_PACKAGES[@]}")
 fi
 ensure_packages "${packages[@]}"
+
+# Qt for Windows and for the browser, where this machine has not built them
+# yet, build in the background while the Linux part runs.
+qt_builds=()
+[ "$windows" = yes ] && qt_builds+=(windows)
+[ "$web" = yes ] && qt_builds+=(web)
+trap stop_qt_builds EXIT
+start_qt_builds "${qt_builds[@]}"
+
 build_tree build-test test
 
 export QT_QPA_PLATFORM=offscreen
 export NORUMITO_REQUIRE_SOUND=1
 start_sound_server
+trap 'stop_qt_builds; stop_sound_server' EXIT
 (cd build-test && ctest --output-on-failure --parallel "$(nproc)")
 
 # The browser: the page as a school gets it, in Chromium.
@@ -62,6 +72,6 @@ build_windows build-windows
 # removed afterwards.
 NORUMITO_WINEPREFIX=$(mktemp -d /tmp/norumito-wine.XXXXXX)
 export NORUMITO_WINEPREFIX
-trap 'WINEPREFIX=$NORUMITO_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$NORUMITO_WINEPREFIX"; stop_sound_server' EXIT
+trap 'stop_qt_builds; WINEPREFIX=$NORUMITO_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$NORUMITO_WINEPREFIX"; stop_sound_server' EXIT
 bash tests/windows/wineprefix.sh "$NORUMITO_WINEPREFIX"
 (cd build-windows && ctest --output-on-failure --parallel "$(nproc)")

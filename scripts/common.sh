@@ -93,6 +93,7 @@ build_tree() {
 build_windows() {
     local dir=$1 qt
     shift
+    wait_qt_build windows
     qt=$(bash scripts/qt_windows.sh)
     NORUMITO_QT_WINDOWS=$qt cmake --preset windows-cross -B "$dir" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)" "$@"
@@ -105,6 +106,7 @@ build_windows() {
 # DIR/site (index.html, the program, its fonts inside it, the licences).
 build_web() {
     local dir=$1 qt
+    wait_qt_build web
     qt=$(bash scripts/qt_web.sh)
     eval "$(bash scripts/qt_web.sh --env)"
     NORUMITO_QT_WEB=$qt cmake --preset web -B "$dir" >/dev/null
@@ -132,7 +134,46 @@ make_web_zip() {
 
 # Whether Qt for Windows is built on this machine already.
 have_qt_windows() {
-    [ -f "$(bash scripts/qt_windows.sh --path)/.norumito-complete" ]
+    bash scripts/qt_windows.sh --check
+}
+
+# start_qt_builds NAME...: builds Qt for each NAME (windows, web) that this
+# machine has not built yet, in the background and at a lower priority, so
+# that a new machine builds them while the Linux build and its tests run and
+# both cores stay busy through Qt's long single-threaded configure steps.
+# Their progress lines go to standard error. Qt's source is unpacked first,
+# once, for both. wait_qt_build NAME waits for one and stops the run with its
+# one-line reason when it failed.
+declare -A NORUMITO_QT_BUILD_PIDS=()
+start_qt_builds() {
+    local name missing=()
+    for name in "$@"; do
+        bash "scripts/qt_$name.sh" --check || missing+=("$name")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    (source scripts/qt_source.sh && qt_base_source "Qt" >/dev/null) || exit 1
+    for name in "${missing[@]}"; do
+        # A process group of its own, so that stop_qt_builds ends all of it.
+        setsid nice -n 10 bash "scripts/qt_$name.sh" >/dev/null &
+        NORUMITO_QT_BUILD_PIDS[$name]=$!
+    done
+}
+wait_qt_build() {
+    local pid=${NORUMITO_QT_BUILD_PIDS[$1]:-}
+    [ -n "$pid" ] || return 0
+    unset "NORUMITO_QT_BUILD_PIDS[$1]"
+    wait "$pid" || {
+        echo "Qt for $1 could not be built (its reason is above)." >&2
+        exit 1
+    }
+}
+# stop_qt_builds: ends the builds still running when the run stops early; an
+# interrupted build goes on where it stopped next time.
+stop_qt_builds() {
+    local pid
+    for pid in "${NORUMITO_QT_BUILD_PIDS[@]}"; do
+        kill -TERM -- "-$pid" 2>/dev/null || true
+    done
 }
 
 # The working folder holds the three sound files (made by the build) and

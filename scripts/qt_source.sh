@@ -125,19 +125,36 @@ QT_COMMON_OPTIONS=(
     -DFEATURE_system_textmarkdownreader=OFF
 )
 
-# qt_make WHO NAME SRC PREFIX START OPTION...: configures Qt's source SRC into
-# the cache's qt6-NAME-build with QT_COMMON_OPTIONS and the OPTIONs (once; a
-# configure that did not finish is started again), builds it with a progress
-# line, installs it into PREFIX and marks the install complete only at the
-# very end. Logs go to the cache's qt6-NAME-*.log; a failure ends the script
-# with one line naming the cause.
+# qt_stamp FEATURE...: a short digest of what decides what a Qt build holds:
+# the Qt version, the shared options and the build's own feature options. It
+# is kept in the install's .norumito-complete and beside the configured tree,
+# so that a changed option builds Qt again rather than keeping an install
+# made with other features. Paths (the toolchain file in the checkout) are
+# left out: the same options from another clone give the same digest.
+qt_stamp() {
+    { norumito_qt_version; printf '%s\n' "${QT_COMMON_OPTIONS[@]}" "$@"; } | sha256sum | cut -c1-16
+}
+
+# qt_built PREFIX STAMP: whether PREFIX holds a finished install made with STAMP.
+qt_built() {
+    [ -f "$1/.norumito-complete" ] && [ "$(cat "$1/.norumito-complete")" = "$2" ]
+}
+
+# qt_make WHO NAME SRC PREFIX START STAMP OPTION...: configures Qt's source
+# SRC into the cache's qt6-NAME-build with QT_COMMON_OPTIONS and the OPTIONs
+# (once for a STAMP; a configure that did not finish, or one made with other
+# options, is started again), builds it with a progress line, installs it
+# into PREFIX (emptied first, so that nothing of an install with other
+# features stays) and marks the install complete only at the very end. Logs
+# go to the cache's qt6-NAME-*.log; a failure ends the script with one line
+# naming the cause.
 qt_make() {
-    local who=$1 name=$2 src=$3 prefix=$4 start=$5 cache build log
-    shift 5
+    local who=$1 name=$2 src=$3 prefix=$4 start=$5 stamp=$6 cache build log
+    shift 6
     cache=$(norumito_qt_cache)
     build=$cache/qt6-$name-build
     log=$cache/qt6-$name-configure.log
-    if [ ! -f "$build/build.ninja" ]; then
+    if [ ! -f "$build/build.ninja" ] || [ "$(cat "$build/.norumito-stamp" 2>/dev/null)" != "$stamp" ]; then
         rm -rf "$build"
         mkdir -p "$build"
         echo >&2 "$who: configuring"
@@ -147,6 +164,7 @@ qt_make() {
             echo >&2 "$who: configure failed: $(grep -m1 -E 'CMake Error|ERROR' "$log" || true) (see $log)"
             exit 1
         fi
+        echo "$stamp" >"$build/.norumito-stamp"
     fi
     log=$cache/qt6-$name-build.log
     echo >&2 "$who: building (log in $log)"
@@ -155,10 +173,11 @@ qt_make() {
         exit 1
     fi
     log=$cache/qt6-$name-install.log
+    rm -rf "$prefix"
     if ! cmake --install "$build" >"$log" 2>&1; then
         echo >&2 "$who: the install failed; see $log"
         exit 1
     fi
-    touch "$prefix/.norumito-complete"
+    echo "$stamp" >"$prefix/.norumito-complete"
     echo >&2 "$who: made in $(($(date +%s) - start)) s, installed in $prefix"
 }

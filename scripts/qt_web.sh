@@ -7,6 +7,8 @@
 #                                (the one line on standard output; progress
 #                                goes to standard error)
 #   scripts/qt_web.sh --path     print where it is (or would be) and stop
+#   scripts/qt_web.sh --check    succeed when it is built, with the options
+#                                below, and stop
 #   scripts/qt_web.sh --env      print the environment lines (export ...) that
 #                                emscripten needs on this machine, and stop
 #
@@ -14,7 +16,7 @@
 # build goes on where it stopped. Only what the pupil's program links is
 # built: Core, Gui, Widgets and the browser's platform plugin (which needs
 # OpenGL and EGL, WebGL underneath). The feature set below is decided once:
-# changing a feature rebuilds nearly everything.
+# a changed feature builds Qt again from the start.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/common.sh"
@@ -37,6 +39,24 @@ web_env() {
     echo "export NODE_PATH=/usr/share/nodejs"
 }
 
+# What is switched off: modules the pupil's program does not use in the
+# browser (one copy per page is kept by the page itself, not by a local
+# socket), and what no window of the program shows, which is less to
+# download.
+features=(
+    -DFEATURE_optimize_size=ON
+    -DFEATURE_thread=OFF
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+    -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_testlib=OFF
+    -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF
+    -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_movie=OFF
+    -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_filedialog=OFF
+    -DFEATURE_calendarwidget=OFF -DFEATURE_mdiarea=OFF -DFEATURE_wizard=OFF
+    -DFEATURE_dockwidget=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_graphicsview=OFF
+)
+stamp=$(qt_stamp "${features[@]}")
+
 case ${1:-} in
 --path)
     echo "$prefix"
@@ -45,6 +65,10 @@ case ${1:-} in
 --env)
     web_env
     exit 0
+    ;;
+--check)
+    qt_built "$prefix" "$stamp"
+    exit
     ;;
 esac
 
@@ -65,7 +89,7 @@ make_emsdk() {
     touch "$emsdk/.norumito-complete"
 }
 
-if [ -f "$prefix/.norumito-complete" ]; then
+if qt_built "$prefix" "$stamp"; then
     make_emsdk
     echo "$prefix"
     exit 0
@@ -75,28 +99,14 @@ start=$(date +%s)
 ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_QT_WEB_PACKAGES[@]}" >&2
 qt_version=$(norumito_qt_version)
 prefix=$cache/qt6-web-$qt_version
+stamp=$(qt_stamp "${features[@]}")
 mkdir -p "$cache"
 src_dir=$(qt_base_source "Qt for the browser") || exit 1
 make_emsdk
 eval "$(web_env)"
 
 # 1. Configure (once), build, install.
-options=(
-    -DCMAKE_TOOLCHAIN_FILE="$emsdk/upstream/emscripten/cmake/Modules/Platform/Emscripten.cmake"
-    -DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten
-    -DFEATURE_optimize_size=ON
-    -DBUILD_SHARED_LIBS=OFF
-    -DFEATURE_thread=OFF
-    # Modules the pupil's program does not use in the browser (one copy
-    # per page is kept by the page itself, not by a local socket).
-    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
-    -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_testlib=OFF
-    -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF
-    # What no window of the program shows: less to download.
-    -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_movie=OFF
-    -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_filedialog=OFF
-    -DFEATURE_calendarwidget=OFF -DFEATURE_mdiarea=OFF -DFEATURE_wizard=OFF
-    -DFEATURE_dockwidget=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
-)
-qt_make "Qt for the browser" web "$src_dir" "$prefix" "$start" "${options[@]}"
+qt_make "Qt for the browser" web "$src_dir" "$prefix" "$start" "$stamp" \
+    -DCMAKE_TOOLCHAIN_FILE="$emsdk/upstream/emscripten/cmake/Modules/Platform/Emscripten.cmake" \
+    -DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten -DBUILD_SHARED_LIBS=OFF "${features[@]}"
 echo "$prefix"
