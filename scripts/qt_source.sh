@@ -32,7 +32,7 @@ qt_base_source() {
     src_root=$cache/qt6-base-src
     version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
     mkdir -p "$src_root"
-    src_dir=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$(norumito_qt_version)*" 2>/dev/null | head -n 1)
+    src_dir=$(find "$src_root" -mindepth 1 -maxdepth 1 -type d -name "qt6-base-$(norumito_qt_version)*" 2>/dev/null | head -n 1)
     if [ -n "$src_dir" ] && [ -f "$src_dir/.norumito-unpacked" ]; then
         echo "$src_dir"
         return 0
@@ -71,7 +71,7 @@ qt_base_source() {
         echo "$who: the source package could not be fetched; see $src_root/fetch.log" >&2
         return 1
     }
-    src_dir=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-*" | head -n 1)
+    src_dir=$(find "$src_root" -mindepth 1 -maxdepth 1 -type d -name "qt6-base-*" | head -n 1)
     [ -n "$src_dir" ] || {
         echo "$who: the source package unpacked to no folder; see $src_root/fetch.log" >&2
         return 1
