@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/guard.h"
 #include "platform/real_services.h"
+#include "platform/tickrecord.h"
 #include "platform/timer.h"
 #include "support/fakes.h"
 #include "support/raised.h"
@@ -38,6 +39,7 @@ private slots:
     void realTimerKeepsNominalTimes();
     void realTimerStoppedInsideItsHandler();
     void realTimerRestartCountsFromRestart();
+    void tickRecordLatenessFromEachStart();
     void focusRule_data();
     void focusRule();
     void checkedArithmetic();
@@ -526,6 +528,51 @@ void TstPlatform::closedStandardDescriptors()
     }
     QVERIFY(next > 2);
 #endif
+}
+
+// The recorded lateness of each tick is measured from the timer's own latest
+// start, counts ticks afresh after a restart, and only the last ones are kept.
+void TstPlatform::tickRecordLatenessFromEachStart()
+{
+    VirtualClock inner;
+    qint64 deliveryDelayMs = 0; // how long after its due time a tick is seen
+    const auto epoch = std::chrono::steady_clock::time_point{};
+    TickRecordingClock clock(inner, 3,
+                             [&] { return epoch + std::chrono::milliseconds(inner.now() + deliveryDelayMs); });
+    int handled = 0;
+    auto timer = clock.createTimer([&] { ++handled; });
+
+    timer->start(1000);
+    deliveryDelayMs = 3;
+    inner.advanceTo(2000);
+    QCOMPARE(handled, 2);
+    QCOMPARE(clock.ticks().size(), std::size_t(2));
+    QCOMPARE(clock.ticks().at(0).index, 1);
+    QCOMPARE(clock.ticks().at(0).latenessMs, 3.0);
+    QCOMPARE(clock.ticks().at(1).index, 2);
+    QCOMPARE(clock.ticks().at(1).latenessMs, 3.0);
+    QCOMPARE(clock.ticks().at(1).atMs, 2003.0);
+
+    // A restart half-way through a period: the next tick is the first of the
+    // new period, due from the restart, not from the old start.
+    deliveryDelayMs = 0;
+    inner.advanceTo(2500);
+    timer->start(10000);
+    inner.advanceTo(12500);
+    QCOMPARE(clock.ticks().size(), std::size_t(3));
+    QCOMPARE(clock.ticks().back().period, 10000);
+    QCOMPARE(clock.ticks().back().index, 1);
+    QCOMPARE(clock.ticks().back().latenessMs, 0.0);
+
+    // A stopped timer records nothing; the oldest record goes past the limit.
+    timer->start(1000);
+    inner.advanceTo(13500);
+    timer->stop();
+    inner.advanceTo(20000);
+    QCOMPARE(handled, 4);
+    QCOMPARE(clock.ticks().size(), std::size_t(3));
+    QCOMPARE(clock.ticks().front().index, 2);
+    QCOMPARE(clock.ticks().back().period, 1000);
 }
 
 QTEST_MAIN(TstPlatform)

@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
+#include "platform/tickrecord.h"
 #include "shell/application.h"
 #include "shell/userfolder.h"
 
@@ -28,8 +29,9 @@ EM_JS(void, norumitoProgramStarted, (), {
         Module.norumitoStarted();
 });
 
-// webprobe.cpp: the page's read-only view of the windows for its checks.
-void linkWebProbe();
+// webprobe.cpp: the page's read-only view of the windows for its checks, and
+// of the ticks of the program's timers.
+void linkWebProbe(const TickRecordingClock &ticks);
 
 namespace {
 
@@ -54,13 +56,17 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
     // The application object and everything below live on after this
     // function: the browser's event loop runs the program once main() has
     // handed control back to the page (Qt keeps this stack as it is).
-    linkWebProbe();
     static QApplication qapp(argc, argv);
     prepareApplication();
     loadPageFonts();
 
     static RealServices real;
     Services &services = real.services();
+    // The timers' ticks are written down as they come, for the page's
+    // benchmark of how precisely a time limit ends (the last few only).
+    static TickRecordingClock tickRecord(*services.clock, 64);
+    services.clock = &tickRecord;
+    linkWebProbe(tickRecord);
     services.workDir = webWorkDir;
     // A first visit finds no Data.txt: it is made holding "Z". Storage the
     // browser refuses shows at the first registration, in its error box.

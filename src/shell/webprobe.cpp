@@ -5,6 +5,7 @@
 // nothing in the program.
 
 #include "logic/bank.h"
+#include "platform/tickrecord.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -165,9 +166,36 @@ std::string dataFileHex()
 
 } // namespace
 
-// Called once at start, so that the linker keeps this file (nothing else
-// in the program refers to it).
-void linkWebProbe() {}
+namespace {
+const TickRecordingClock *tickRecord = nullptr;
+
+// The last ticks of the program's timers (the benchmark's measure of how
+// precisely a time limit ends in the browser).
+std::string ticksJson()
+{
+    std::string out = "[";
+    if (tickRecord) {
+        for (const TickRecord &t : tickRecord->ticks()) {
+            if (out.size() > 1)
+                out += ",";
+            out += QStringLiteral("{\"period\":%1,\"index\":%2,\"late\":%3,\"at\":%4}")
+                       .arg(t.period)
+                       .arg(t.index)
+                       .arg(t.latenessMs, 0, 'f', 3)
+                       .arg(t.atMs, 0, 'f', 3)
+                       .toStdString();
+        }
+    }
+    return out + "]";
+}
+} // namespace
+
+// Called once at start with the clock whose ticks the probe reports; it also
+// keeps this file in the program (nothing else refers to it).
+void linkWebProbe(const TickRecordingClock &ticks)
+{
+    tickRecord = &ticks;
+}
 
 // The calls are plain exported functions that pass text through one buffer
 // each way (web/probe.js wraps them), not embind functions: embind takes a
@@ -201,6 +229,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *norumitoProbe()
         probeAnswer = bankAnswer(parts.value(1).toInt(), parts.value(2).toStdString());
     else if (call == QLatin1String("data"))
         probeAnswer = dataFileHex();
+    else if (call == QLatin1String("ticks"))
+        probeAnswer = ticksJson();
     else
         probeAnswer = "null";
     return probeAnswer.c_str();

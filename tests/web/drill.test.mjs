@@ -4,7 +4,7 @@
 // when the test says.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { box, chromebook, dataFile, newContext, openProgram, pageAndBrowser, press, recordSounds, rect, soundsStarted, tablet, text, until } from './support.mjs';
+import { box, chromebook, dataFile, newContext, openProgram, pageAndBrowser, press, recordSounds, rect, soundsStarted, tablet, text, ticks, until } from './support.mjs';
 
 const shared = pageAndBrowser();
 
@@ -36,6 +36,13 @@ for (const [device, settings] of [['a Chromebook (mouse)', chromebook], ['an iPa
     assert.deepEqual(sounds.map((s) => s.name), ['MP0.wav']);
     // The first press unlocked the audio: the cue is heard, not queued.
     assert.equal(sounds[0].contextState, 'running');
+    // The program's own record of the limit: one ten-second tick, never
+    // before its time, and the cue not before the limit's end.
+    const limit = (await ticks(page)).filter((t) => t.period === 10000);
+    assert.equal(limit.length, 1, JSON.stringify(limit));
+    assert.equal(limit[0].index, 1);
+    assert.ok(limit[0].late >= 0, `the limit ended ${-limit[0].late} ms early`);
+    assert.ok(sounds[0].at >= limit[0].at - limit[0].late, 'the cue started before the limit ended');
     assert.equal(await text(page, 'F_Main/BtnNext'), '次');
     assert.deepEqual(page.problems, []);
     await context.close();

@@ -165,6 +165,11 @@ export async function box(page) {
 export async function dataFile(page) {
   return call(page, 'norumitoDataFile');
 }
+// The last ticks of the program's timers: period, index since the start,
+// lateness against the nominal time and when it came (performance.now()).
+export async function ticks(page) {
+  return JSON.parse(await call(page, 'norumitoTicks'));
+}
 export async function bankAnswer(page, category, prompt) {
   return call(page, 'norumitoBankAnswer', category, prompt);
 }

@@ -5,6 +5,7 @@
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
 #include "platform/real_services.h"
+#include "platform/tickrecord.h"
 #include "probe_common.h"
 #include "shell/application.h"
 #include "support/fakes.h"
@@ -25,60 +26,13 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-struct Tick
-{
-    int period;
-    int index; // 1 for the first tick after a start
-    double latenessMs;
-};
-
-std::vector<Tick> ticks;
-
-// The real precise clock, with every tick's lateness against its nominal time
-// (start + index * period) written down.
-class MeasuringClock : public Clock
-{
-public:
-    MeasuringClock() : m_inner(makePreciseClock()) {}
-
-    std::unique_ptr<TimerEngine> createTimer(std::function<void()> onTick) override
-    {
-        auto engine = std::make_unique<Engine>();
-        Engine *raw = engine.get();
-        raw->inner = m_inner->createTimer([raw, onTick = std::move(onTick)] {
-            ++raw->count;
-            const auto nominal = raw->started + std::chrono::milliseconds(raw->period) * raw->count;
-            const double late = std::chrono::duration<double, std::milli>(SteadyClock::now() - nominal).count();
-            ticks.push_back({raw->period, raw->count, late});
-            onTick();
-        });
-        return engine;
-    }
-    qint64 msecsSinceMidnight() override { return m_inner->msecsSinceMidnight(); }
-    QDate today() override { return m_inner->today(); }
-
-private:
-    struct Engine : TimerEngine
-    {
-        void start(int ms) override
-        {
-            period = ms;
-            count = 0;
-            started = SteadyClock::now();
-            inner->start(ms);
-        }
-        void stop() override { inner->stop(); }
-        std::unique_ptr<TimerEngine> inner;
-        int period = 0;
-        int count = 0;
-        SteadyClock::time_point started;
-    };
-    std::unique_ptr<Clock> m_inner;
-};
+// The ticks of the measured runs' timers, each with its lateness against its
+// nominal time; set up in main().
+TickRecordingClock *recorder = nullptr;
 
 void waitForTicks(std::size_t count)
 {
-    while (ticks.size() < count)
+    while (recorder->ticks().size() < count)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -171,7 +125,9 @@ int main(int argc, char **argv)
     // device: boxes close at once, sound files are checked as the real
     // backend checks them and nothing is heard. Both note the time since the
     // bench started.
-    MeasuringClock clock;
+    const std::unique_ptr<Clock> precise = makePreciseClock();
+    TickRecordingClock clock(*precise, 1000);
+    recorder = &clock;
     const auto benchStart = SteadyClock::now();
     const TimeSource sinceStart = [benchStart] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - benchStart).count();
@@ -191,11 +147,11 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "drill time-up: %d runs of 10 s...\n", drillRuns);
     std::vector<double> drillLate;
     for (int run = 0; run < drillRuns; ++run) {
-        ticks.clear();
+        recorder->clear();
         pupil::reset(*app.F_Main);
         pupil::next(*app.F_Main);
         waitForTicks(1);
-        drillLate.push_back(ticks.front().latenessMs);
+        drillLate.push_back(recorder->ticks().front().latenessMs);
     }
 
     const int countdownRuns = 3;
@@ -204,16 +160,16 @@ int main(int argc, char **argv)
     app.F_Main->hideForm();
     for (int run = 0; run < countdownRuns; ++run) {
         app.F_Jishu->showForm();
-        ticks.clear();
+        recorder->clear();
         pupil::reset(*app.F_Jishu);
         pupil::next(*app.F_Jishu);
-        std::vector<Tick> countdown;
+        std::vector<TickRecord> countdown;
         while (countdown.size() < 7) {
-            waitForTicks(ticks.size() + 1);
-            if (ticks.back().period == 1000)
-                countdown.push_back(ticks.back());
+            waitForTicks(recorder->ticks().size() + 1);
+            if (recorder->ticks().back().period == 1000)
+                countdown.push_back(recorder->ticks().back());
         }
-        for (const Tick &t : countdown)
+        for (const TickRecord &t : countdown)
             tickLate.push_back(t.latenessMs);
         drift.push_back(countdown.back().latenessMs - countdown.front().latenessMs);
         pupil::close(*app.F_Jishu);

@@ -8,7 +8,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { chromebook, launchBrowser, newContext, openProgram, press, recordSounds, servePage, text, until }
+import { chromebook, launchBrowser, newContext, openProgram, press, recordSounds, servePage, text, ticks, until }
   from '../../tests/web/support.mjs';
 
 const median = (xs) => {
@@ -53,8 +53,15 @@ try {
   }
   row('first paint of the main window (ms)', median(paints), Math.max(...paints), '', true);
 
-  // 3. The drill's time limit: from the release of 次 to the time-up cue.
-  const late = [];
+  // 3. The drill's time limit, measured as the desktop bench measures it:
+  // the limit's tick against ten seconds from the moment the limit started
+  // (the program writes its timers' ticks down), then the cue against that
+  // nominal end. Apart from that, the time from the release of 次 to the
+  // start of the limit: the press's own handling in the page (Qt's pointer
+  // event, the beep and the progress bar drawn first, in that order).
+  const tickLate = [];
+  const cueLate = [];
+  const pressToStart = [];
   for (let i = 0; i < 5; ++i) {
     const context = await newContext(browser, chromebook);
     await recordSounds(context);
@@ -69,10 +76,18 @@ try {
     await until(() => text(page, 'F_Main/ST1'), (t) => t === 'TIME UP', 15000, 'TIME UP');
     const started = await until(() => page.evaluate(() => window.norumitoSoundsStarted.filter((s) => s.name)),
                                 (s) => s.length > 0, 5000, 'the cue');
-    late.push(started[0].at - (released + 10000));
+    const limit = (await ticks(page)).filter((t) => t.period === 10000 && t.index === 1).pop();
+    const nominalEnd = limit.at - limit.late;
+    tickLate.push(limit.late);
+    cueLate.push(started[0].at - nominalEnd);
+    pressToStart.push(nominalEnd - 10000 - released);
     await context.close();
   }
-  row('drill time-up lateness in the browser (ms)', median(late), Math.max(...late), '<= 5 ms', median(late) <= 5);
+  row('drill time-up lateness in the browser (ms)', median(tickLate), Math.max(...tickLate), '<= 5 ms',
+      median(tickLate) <= 5);
+  row('  the cue started, after the nominal end (ms)', median(cueLate), Math.max(...cueLate), '<= 5 ms',
+      median(cueLate) <= 5);
+  row('  release of 次 to the limit\'s start (ms)', median(pressToStart), Math.max(...pressToStart), '', true);
 } finally {
   await browser.close();
   await site.close();
