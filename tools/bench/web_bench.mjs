@@ -85,9 +85,9 @@ try {
   }
   row('drill time-up lateness in the browser (ms)', median(tickLate), Math.max(...tickLate), '<= 5 ms',
       median(tickLate) <= 5);
-  row('  the cue started, after the nominal end (ms)', median(cueLate), Math.max(...cueLate), '<= 5 ms',
+  row('  the cue, after the nominal end (ms)', median(cueLate), Math.max(...cueLate), '<= 5 ms',
       median(cueLate) <= 5);
-  row('  release of 次 to the limit\'s start (ms)', median(pressToStart), Math.max(...pressToStart), '', true);
+  row('  Next released to the limit\'s start (ms)', median(pressToStart), Math.max(...pressToStart), '', true);
 } finally {
   await browser.close();
   await site.close();
