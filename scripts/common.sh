@@ -41,7 +41,8 @@ NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
 # ./test.sh --web): the fonts it ships, cut down with fontTools, zip for the
 # page's archive, and Debian's Chromium, which Playwright drives. Node.js and
 # npm, which run Playwright, come with the machine (Debian's npm would not
-# install beside them).
+# install beside them); Playwright itself comes with the checkout
+# (tests/web/vendor/), so the run needs no package registry.
 NORUMITO_WEB_PACKAGES=("${NORUMITO_QT_WEB_PACKAGES[@]}" python3-fonttools fonts-ipafont-gothic
                        fonts-liberation zip chromium)
 
