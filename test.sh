@@ -59,7 +59,7 @@ trap 'stop_qt_builds; stop_sound_server' EXIT
 if [ "$web" = yes ]; then
     build_web build-web
     zip=$(make_web_zip build-web build-web/package)
-    (cd tests/web && npm ci --offline --no-audit --no-fund --silent)
+    (cd tests/web && npm ci --offline --no-audit --no-fund --loglevel=error)
     NORUMITO_WEB_ZIP=$zip node --test --test-concurrency=1 tests/web/
 fi
 
