@@ -2,14 +2,15 @@
 
 #include <utility>
 
-double steadyMs(std::chrono::steady_clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
-}
-
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Milliseconds of the steady clock, as TickRecord::atMs gives them.
+double steadyMs(SteadyClock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+}
 
 // Wraps one timer of the inner clock: notes its start, counts its ticks.
 class RecordingEngine final : public TimerEngine

@@ -46,6 +46,3 @@ private:
     Now m_now;
     std::deque<TickRecord> m_ticks;
 };
-
-// Milliseconds of the steady clock, as TickRecord::atMs gives them.
-double steadyMs(std::chrono::steady_clock::time_point t);
