@@ -30,16 +30,26 @@ source "$here/scripts/qt_source.sh"
 cache=$(norumito_qt_cache)
 
 # What is switched off, each a whole part of Qt that no window of the pupil's
-# program or the teacher's tool uses. (Switching off more of Widgets, the
-# graphics view, Direct2D and TLS among them, made Qt6PrintSupport.dll fail
-# to link on a new machine; that set is to be narrowed down first.)
+# program or the teacher's tool uses.
 features=(
     # Modules.
     -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
     -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
     # Debian's source has no wintab.h; no ICU for Windows here (Shift-JIS
-    # goes through Windows' own code page 932); no OpenSSL.
-    -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF
+    # goes through Windows' own code page 932); no TLS (the one-copy rule's
+    # socket is local), so no schannel plugin either.
+    -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=OFF
+    # Touch over the network (TUIO), JPEG and GIF pictures, animations.
+    # Direct2D stays on: Gui builds its DirectWrite font engine only with it,
+    # and PrintSupport's Windows print engine calls that engine whenever
+    # DirectWrite is there, so without Direct2D Qt6PrintSupport.dll does not
+    # link.
+    -DFEATURE_tuiotouch=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_movie=OFF -DFEATURE_textodfwriter=OFF
+    # Widgets and dialogs no window shows (the print preview goes with the
+    # graphics view; printing itself stays).
+    -DFEATURE_graphicsview=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF
+    -DFEATURE_mdiarea=OFF -DFEATURE_wizard=OFF -DFEATURE_dockwidget=OFF
 )
 stamp=$(qt_stamp "${features[@]}")
 qt_version=$(norumito_qt_version)
