@@ -7,7 +7,7 @@
 # MinGW-w64 against Qt for Windows, the tests run under Wine, and the
 # installer checked as a school uses it. It runs whenever Qt for Windows is
 # built on this machine (scripts/qt_windows.sh); --windows builds it first
-# when it is missing (30 to 40 minutes, once per machine).
+# when it is missing (about an hour on 2 cores, once per machine).
 #
 # With --web, the browser build as well: Qt for the browser built when it is
 # missing (scripts/qt_web.sh), the page made as ./package.sh web makes it, and
@@ -64,7 +64,7 @@ if [ "$web" = yes ]; then
 fi
 
 if [ "$windows" != yes ]; then
-    echo "Windows checks skipped: Qt for Windows is not built on this machine; ./test.sh --windows builds it first (30 to 40 minutes, once)."
+    echo "Windows checks skipped: Qt for Windows is not built on this machine; ./test.sh --windows builds it first (about an hour on 2 cores, once)."
     exit 0
 fi
 build_windows build-windows
