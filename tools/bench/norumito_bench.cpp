@@ -180,7 +180,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "error box: %s\n", qPrintable(text));
 
     // Start-up and memory, the program and the minimal program in turn.
-    const int startRuns = 21;
+    // One start varies by about 7 ms from the next on two cores; with 41
+    // starts of each the medians, and so the ratios, are steady to about
+    // 0.03, so that the verdict does not turn on chance.
+    const int startRuns = 41;
     std::fprintf(stderr, "start-up: %d runs each...\n", startRuns);
     std::vector<double> progStart, minStart, progRss, minRss, fontStart, fontRss;
     const QStringList withFonts{QStringLiteral("--fonts")};
