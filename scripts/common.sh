@@ -139,9 +139,11 @@ have_qt_windows() {
 }
 
 # start_qt_builds NAME...: builds Qt for each NAME (windows, web) that this
-# machine has not built yet, in the background and at a lower priority, so
-# that a new machine builds them while the Linux build and its tests run and
-# both cores stay busy through Qt's long single-threaded configure steps.
+# machine has not built yet, in the background, so that a new machine builds
+# them while the Linux build and its tests run and both cores stay busy
+# through Qt's long single-threaded configure steps. (Each runs in a session
+# of its own, and the kernel shares the cores between sessions, so its nice
+# value weighs little against the Linux part.)
 # Their progress lines go to standard error. Qt's source is unpacked first,
 # once, for both. wait_qt_build NAME waits for one and stops the run with its
 # one-line reason when it failed.

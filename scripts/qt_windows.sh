@@ -72,6 +72,8 @@ fi
 
 start=$(date +%s)
 ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_QT_WINDOWS_PACKAGES[@]}" >&2
+# Again: on a new machine qt6-base-dev, whose version names the install and
+# goes into the digest, has only now been installed.
 qt_version=$(norumito_qt_version)
 prefix=$cache/qt6-windows-$qt_version
 stamp=$(qt_stamp "${features[@]}")

@@ -6,10 +6,10 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Milliseconds of the steady clock, as TickRecord::atMs gives them.
-double steadyMs(SteadyClock::time_point t)
+// A stretch of the steady clock in milliseconds, fractions kept.
+double ms(SteadyClock::duration d)
 {
-    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 // Wraps one timer of the inner clock: notes its start, counts its ticks.
@@ -49,8 +49,7 @@ std::unique_ptr<TimerEngine> TickRecordingClock::createTimer(std::function<void(
         const auto now = m_now();
         ++raw->count;
         const auto nominal = raw->started + std::chrono::milliseconds(raw->period) * raw->count;
-        record(
-            {raw->period, raw->count, std::chrono::duration<double, std::milli>(now - nominal).count(), steadyMs(now)});
+        record({raw->period, raw->count, ms(now - nominal), ms(now.time_since_epoch())});
         onTick();
     });
     return engine;

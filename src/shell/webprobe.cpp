@@ -164,9 +164,7 @@ std::string dataFileHex()
     return file.readAll().toHex().toStdString();
 }
 
-} // namespace
-
-namespace {
+// The clock whose ticks the probe reports, handed over at start.
 const TickRecordingClock *tickRecord = nullptr;
 
 // The last ticks of the program's timers (the benchmark's measure of how
@@ -188,6 +186,7 @@ std::string ticksJson()
     }
     return out + "]";
 }
+
 } // namespace
 
 // Called once at start with the clock whose ticks the probe reports; it also
