@@ -33,7 +33,7 @@ if [ "${1:-}" = web ]; then
     ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_WEB_PACKAGES[@]}"
     build=${NORUMITO_WEB_BUILD:-build-web}
     build_web "$build"
-    make_web_zip "$build" "$out"
+    make_web_zip "$build/site" "$out"
     exit 0
 fi
 

@@ -11,7 +11,8 @@
 #
 # With --web, the browser build as well: Qt for the browser built when it is
 # missing (scripts/qt_web.sh), the page made as ./package.sh web makes it, and
-# the page tested in Debian's Chromium, driven by Playwright (tests/web/).
+# the page tested in Debian's Chromium (Playwright), WebKitGTK (WebKitWebDriver)
+# and Firefox ESR (WebDriver BiDi) (tests/web/).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -55,12 +56,17 @@ start_sound_server
 trap 'stop_qt_builds; stop_sound_server' EXIT
 (cd build-test && ctest --output-on-failure --parallel "$(nproc)")
 
-# The browser: the page as a school gets it, in Chromium.
+# The browser: the page in Chromium, WebKit (an iPad's engine) and Firefox,
+# on a virtual display (WebKit and Firefox draw only on one) with the sound
+# server above. The tests drive the page whose program carries the probe;
+# the page a school gets is checked to carry none of it.
 if [ "$web" = yes ]; then
     build_web build-web
-    zip=$(make_web_zip build-web build-web/package)
+    school_zip=$(make_web_zip build-web/site build-web/package)
+    probed_zip=$(make_web_zip build-web/site-probed build-web/package-probed)
     (cd tests/web && npm ci --offline --no-audit --no-fund --loglevel=error)
-    NORUMITO_WEB_ZIP=$zip node --test --test-concurrency=1 tests/web/
+    NORUMITO_WEB_ZIP=$probed_zip NORUMITO_WEB_SCHOOL_ZIP=$school_zip \
+        xvfb-run -a -s "-screen 0 1600x1200x24" node --test --test-concurrency=1 tests/web/
 fi
 
 if [ "$windows" != yes ]; then

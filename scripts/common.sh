@@ -42,9 +42,17 @@ NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
 # page's archive, and Debian's Chromium, which Playwright drives. Node.js and
 # npm, which run Playwright, come with the machine (Debian's npm would not
 # install beside them); Playwright itself comes with the checkout
-# (tests/web/vendor/), so the run needs no package registry.
+# (tests/web/vendor/), Puppeteer from npm as tests/web/package-lock.json pins it.
+# The page in the two other engines (tests/web/engines.mjs), each in a window
+# on the tests' virtual display: Firefox ESR, which Puppeteer drives over
+# WebDriver BiDi, and WebKitGTK's MiniBrowser, which WebKitWebDriver drives
+# (webkit2gtk-driver brings it with the WebKitGTK library). Both draw WebGL
+# with Mesa's software renderer (libgl1-mesa-dri, only recommended by
+# WebKitGTK and not asked for by Firefox), and Firefox plays sound through
+# libpulse0, which it loads without depending on it.
 NORUMITO_WEB_PACKAGES=("${NORUMITO_QT_WEB_PACKAGES[@]}" python3-fonttools fonts-ipafont-gothic
-                       fonts-liberation zip chromium)
+                       fonts-liberation zip chromium
+                       firefox-esr webkit2gtk-driver libgl1-mesa-dri libpulse0)
 
 # The Windows build of the programs and its installer (./package.sh windows):
 # Qt for Windows' packages, makensis for the installer, and this machine's Qt
@@ -104,7 +112,9 @@ build_windows() {
 
 # build_web DIR: builds Qt for the browser when it is missing
 # (scripts/qt_web.sh), then the web preset into DIR: the page's folder
-# DIR/site (index.html, the program, its fonts inside it, the licences).
+# DIR/site as a school serves it (index.html, the program, its fonts inside
+# it, the licences), and DIR/site-probed, the same page whose program carries
+# the read-only probe the browser tests and the benchmark drive.
 build_web() {
     local dir=$1 qt
     wait_qt_build web
@@ -114,16 +124,17 @@ build_web() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# make_web_zip DIR OUT: the static files of the page built in DIR, as
+# make_web_zip SITE OUT: the static files of the page in the folder SITE
+# (DIR/site of build_web, or DIR/site-probed for the tests), as
 # OUT/norumito-web-<version>.zip holding one folder norumito-web-<version>;
 # prints the zip's path.
 make_web_zip() {
-    local dir=$1 out version name stage
+    local site=$1 out version name stage
     out=$(realpath -m "$2")
     version=$(sed -n 's/^project(norumito VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
     name=norumito-web-$version
     stage=$(mktemp -d)
-    cp -r "$dir/site" "$stage/$name"
+    cp -r "$site" "$stage/$name"
     mkdir -p "$out"
     rm -f "$out/$name.zip"
     # Fixed times and order, so that the same build gives the same zip.

@@ -11,6 +11,10 @@
   var noticeText = document.getElementById('notice-text');
   var noticeButton = document.getElementById('notice-button');
   var screen = document.getElementById('screen');
+  var storageNote = document.getElementById('storage-note');
+  document.getElementById('storage-note-button').addEventListener('click', function () {
+    storageNote.hidden = true;
+  });
 
   // For the page's own checks and for a teacher who looks: how far it got.
   var state = window.norumito = { phase: 'loading', started: false, ended: false, module: null };
@@ -34,13 +38,15 @@
     }
   }
 
-  // The program, read with a progress bar (the server may send it
-  // compressed: the bar then follows the compressed size it announced).
-  function download(url) {
+  // The program, read with a progress bar. The bar follows the size the
+  // build wrote beside the program (norumito-build.js): a server that
+  // compresses the download announces only the compressed size, while the
+  // bytes read here are the uncompressed ones.
+  function download(url, size) {
     return fetch(url).then(function (response) {
       if (!response.ok)
         throw new Error(url + ': ' + response.status);
-      var total = Number(response.headers.get('Content-Length')) || 0;
+      var total = size || Number(response.headers.get('Content-Length')) || 0;
       if (!response.body || !response.body.getReader)
         return response.arrayBuffer();
       var reader = response.body.getReader();
@@ -76,7 +82,8 @@
   }
 
   function start() {
-    return Promise.all([download('norumito.wasm'), loadScript('norumito.js')]).then(function (results) {
+    var build = window.norumitoBuild || {};
+    return Promise.all([download('norumito.wasm', build.wasmSize), loadScript('norumito.js')]).then(function (results) {
       var wasmBytes = results[0];
       loadingText.textContent = '準備しています…';
       loadingBar.value = 97;
@@ -99,6 +106,13 @@
         printErr: function (text) { console.warn(text); },
         onAbort: function (what) {
           showNotice('ノルミト変換が止まりました。ページを読み込み直してください。（' + what + '）', true);
+        },
+        // The browser keeps nothing for this site (a private window, a
+        // policy): the pupil is told before registering. The program runs
+        // as usual; a registration then shows the written error box.
+        norumitoStorageRefused: function () {
+          state.storageRefused = true;
+          storageNote.hidden = false;
         },
         norumitoStarted: function () {
           state.phase = 'running';

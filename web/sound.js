@@ -16,26 +16,38 @@ Module['norumitoSound'] = (function () {
     return ctx;
   }
 
+  // The events that may start the audio. Engines differ in which of them
+  // count as the pupil's own activation: on an iPad a touch's pointerdown
+  // does not, its touchend and pointerup do; Chromium and Firefox take a
+  // pointerdown or a key. Each is tried until the audio runs.
+  var unlockEvents = ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'mouseup', 'click', 'keydown'];
+
+  function unlocked() {
+    unlockEvents.forEach(function (type) {
+      document.removeEventListener(type, unlock, true);
+    });
+  }
+
   function unlock() {
     var c = context();
     if (!c)
       return;
-    if (c.state !== 'running')
-      c.resume();
+    if (c.state !== 'running') {
+      var resumed = c.resume();
+      if (resumed && resumed.then)
+        resumed.then(function () { if (c.state === 'running') unlocked(); }, function () {});
+    }
     // A silent sound started inside the press: what iPad Safari asks for.
     var silent = c.createBuffer(1, 1, 22050);
     var source = c.createBufferSource();
     source.buffer = silent;
     source.connect(c.destination);
     source.start(0);
-    if (c.state === 'running') {
-      ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
-        document.removeEventListener(type, unlock, true);
-      });
-    }
+    if (c.state === 'running')
+      unlocked();
   }
   if (typeof document !== 'undefined') {
-    ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    unlockEvents.forEach(function (type) {
       document.addEventListener(type, unlock, true);
     });
   }

@@ -3,7 +3,7 @@
 // desktop's: the fonts and Qt's Japanese texts come with the page, the working
 // folder is the browser's own storage for the site, and the end of the
 // program is shown by the page. One copy per browser profile is kept by the
-// page itself (web/norumito.js), before the program starts.
+// page itself (web/norumito-page.js), before the program starts.
 
 #include "shell/program.h"
 
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
 
 #include <emscripten.h>
 
@@ -29,8 +30,9 @@ EM_JS(void, norumitoProgramStarted, (), {
         Module.norumitoStarted();
 });
 
-// webprobe.cpp: the page's read-only view of the windows for its checks, and
-// of the ticks of the program's timers.
+// The page's read-only view of the windows and of the ticks of the program's
+// timers, for the browser tests and the benchmark: webprobe.cpp in the page
+// they drive, nothing in the page a school serves (webprobe_none.cpp).
 void linkWebProbe(const TickRecordingClock &ticks);
 
 namespace {
@@ -59,6 +61,8 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
     static QApplication qapp(argc, argv);
     prepareApplication();
     loadPageFonts();
+    // The title bars Qt draws in the page show the program's icon, not Qt's.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.norumito.Norumito.png")));
 
     static RealServices real;
     Services &services = real.services();

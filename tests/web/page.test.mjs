@@ -86,6 +86,27 @@ test('on an iPad the main and the self-study windows fit on the screen', async (
   await context.close();
 });
 
+// An iPad held upright, with its screen of two device pixels to a CSS pixel:
+// the main window fits and is in the middle, and the program draws at the
+// screen's own resolution (a canvas of 1x scaled up would blur every text).
+test('on an iPad held upright at a device-pixel ratio of 2 the main window fits, drawn at full resolution',
+     async () => {
+  const upright = { viewport: { width: 768, height: 1024 }, deviceScaleFactor: 2, hasTouch: true, isMobile: false };
+  const context = await newContext(shared.browser, upright);
+  const page = await openProgram(context, shared.site.url);
+  const main = await rect(page, 'F_Main');
+  assert.ok(main.x >= 0 && main.y >= 0 && main.x + main.w <= 768 && main.y + main.h <= 1024, JSON.stringify(main));
+  assert.ok(Math.abs(main.x + main.w / 2 - 768 / 2) <= 8, `centred across: ${JSON.stringify(main)}`);
+  const canvas = await page.evaluate(() => {
+    const c = document.querySelector('#program canvas');
+    return { w: c.width, h: c.height, cssW: c.getBoundingClientRect().width, cssH: c.getBoundingClientRect().height };
+  });
+  assert.equal(canvas.w, Math.round(canvas.cssW * 2), JSON.stringify(canvas));
+  assert.equal(canvas.h, Math.round(canvas.cssH * 2), JSON.stringify(canvas));
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('a second tab of the page says the program is open in another tab and starts nothing', async () => {
   const context = await newContext(shared.browser, chromebook);
   const first = await openProgram(context, shared.site.url);

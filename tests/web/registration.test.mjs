@@ -18,6 +18,7 @@ test('a first visit holds "Z"; a registration by taps survives a reload and a cl
     context = await launchProfile(profile, tablet);
     let page = await openProgram(context, shared.site.url);
     assert.equal(await dataFile(page), '5a'); // "Z"
+    assert.equal(await page.locator('#storage-note').isVisible(), false);
     await register(page, 2);
     await until(() => rect(page, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
     assert.equal(await text(page, 'F_Jishu/ST2'), 'C');
@@ -62,6 +63,13 @@ test('storage the browser refuses: the written error box at 登録, and "Z" stay
   await context.addInitScript(refuseStorage);
   const page = await openProgram(context, shared.site.url);
   assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+  // Before registering, the pupil reads that nothing will be kept; OK puts
+  // the note away and the program goes on.
+  const note = page.locator('#storage-note');
+  assert.ok(await note.isVisible());
+  assert.match(await note.textContent(), /このブラウザーは、このページの記録を保存しません/);
+  await note.locator('button').click();
+  assert.equal(await note.isVisible(), false);
   await register(page, 1);
   const shown = await until(() => box(page), (v) => v !== null, 5000, 'the error box');
   assert.equal(shown.kind, 'error');
@@ -73,5 +81,31 @@ test('storage the browser refuses: the written error box at 登録, and "Z" stay
   assert.equal((await rect(page, 'F_Toroku')).visible, true);
   assert.equal((await rect(page, 'F_Jishu')).visible, false);
   assert.equal(await dataFile(page), '5a');
+  await context.close();
+});
+
+// Once a pupil is registered, and not before, the browser is asked to keep
+// the site's storage for good (Firefox asks its user: nobody is asked on a
+// first visit).
+test('the browser is asked to keep the storage once a pupil is registered, not on a first visit', async () => {
+  const context = await newContext(shared.browser, tablet);
+  await context.addInitScript(() => {
+    window.norumitoPersistAsked = 0;
+    navigator.storage.persisted = () => Promise.resolve(false);
+    navigator.storage.persist = () => { ++window.norumitoPersistAsked; return Promise.resolve(true); };
+  });
+  const page = await openProgram(context, shared.site.url);
+  assert.equal(await dataFile(page), '5a');
+  assert.equal(await page.evaluate(() => window.norumitoPersistAsked), 0);
+  await register(page, 0);
+  await until(() => rect(page, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
+  assert.equal(await dataFile(page), '41');
+  await until(() => page.evaluate(() => window.norumitoPersistAsked), (n) => n === 1, 5000, 'the request');
+  assert.equal(await page.evaluate(() => window.norumito.module.norumitoStorageKept), true);
+  // A later start finds the registration: a browser that has not kept the
+  // storage yet is asked again (the counter starts anew with the page).
+  await reloadProgram(page);
+  await until(() => page.evaluate(() => window.norumitoPersistAsked), (n) => n === 1, 5000, 'a new request');
+  assert.equal(await dataFile(page), '41');
   await context.close();
 });

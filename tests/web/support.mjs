@@ -8,6 +8,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const types = {
@@ -21,18 +22,35 @@ const types = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// Unpacks the zip named by NORUMITO_WEB_ZIP and serves its one folder on a
-// free loopback port, as any static web server would. Returns {url, root, close}.
-export async function servePage() {
-  const zip = process.env.NORUMITO_WEB_ZIP;
+const hooksScript = path.join(path.dirname(fileURLToPath(import.meta.url)), 'hooks.js');
+
+// Unpacks a zip of the page (by default NORUMITO_WEB_ZIP: the page whose
+// program carries the probe) and serves its one folder on a free loopback
+// port, as any static web server would. Returns {url, root, close}.
+export async function servePage(zip = process.env.NORUMITO_WEB_ZIP) {
   if (!zip || !fs.existsSync(zip))
-    throw new Error('NORUMITO_WEB_ZIP must name the zip of ./package.sh web');
+    throw new Error('NORUMITO_WEB_ZIP must name the zip of the page built with the probe (build-web/site-probed)');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-web-'));
   execFileSync('python3', ['-m', 'zipfile', '-e', zip, dir]);
   const [folder] = fs.readdirSync(dir);
   const root = path.join(dir, folder);
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const url = new URL(req.url, 'http://x');
+    const name = decodeURIComponent(url.pathname);
+    // The tests' own records (hooks.js), in front of the page's scripts,
+    // when the page is opened with "?hooks": never part of the zip.
+    if (name === '/norumito-test-hooks.js') {
+      res.writeHead(200, { 'Content-Type': types['.js'], 'Cache-Control': 'no-store' });
+      res.end(fs.readFileSync(hooksScript));
+      return;
+    }
+    if ((name === '/' || name === '/index.html') && url.searchParams.has('hooks')) {
+      const page = fs.readFileSync(path.join(root, 'index.html'), 'utf8')
+        .replace('<script ', '<script src="norumito-test-hooks.js"></script>\n<script ');
+      res.writeHead(200, { 'Content-Type': types['.html'], 'Cache-Control': 'no-store' });
+      res.end(page);
+      return;
+    }
     const file = path.join(root, name === '/' ? 'index.html' : name);
     if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
