@@ -8,6 +8,7 @@
 //                                 file name ("" for the unlocking silence and
 //                                 the beep), performance.now() and the
 //                                 AudioContext's state at the start
+//   window.norumitoAudioContexts  every AudioContext the page made
 //   window.norumitoLastRelease    performance.now() at the last pointerup or
 //                                 touchend (the release of a press)
 //   window.norumitoClock          with "?hooks&clock": the page's time stands
@@ -39,6 +40,20 @@
                                         at: performance.now(), contextState: this.context.state });
     return start.apply(this, arguments);
   };
+
+  // Every AudioContext the page makes, to see when the audio runs.
+  window.norumitoAudioContexts = [];
+  ['AudioContext', 'webkitAudioContext'].forEach(function (name) {
+    var Context = window[name];
+    if (typeof Context !== 'function')
+      return;
+    window[name] = function () {
+      var made = new (Function.prototype.bind.apply(Context, [null].concat(Array.prototype.slice.call(arguments))))();
+      window.norumitoAudioContexts.push(made);
+      return made;
+    };
+    window[name].prototype = Context.prototype;
+  });
 
   ['pointerup', 'touchend'].forEach(function (type) {
     document.addEventListener(type, function () { window.norumitoLastRelease = performance.now(); }, true);

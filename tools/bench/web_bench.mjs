@@ -1,13 +1,17 @@
 // Measures the browser build (./bench.sh, when Qt for the browser is built):
 // what a pupil's device downloads, how soon the main window is on the page
 // in headless Chromium on this machine, and how late the drill's TIME UP
-// comes in the browser. Prints rows like the desktop bench's table; exits
+// comes in the browser: in Chromium against the program's own record of its
+// timers, and in each engine (Chromium, WebKit, Firefox) from the release of
+// 次 as the page saw it. WebKit and Firefox need a display and a sound server
+// (bench.sh gives both). Prints rows like the desktop bench's table; exits
 // non-zero when a measure misses its target.
 //
 // usage: NORUMITO_WEB_ZIP=build-web/package/norumito-web-1.0.zip node tools/bench/web_bench.mjs
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { engineNames, openEngine } from '../../tests/web/engines.mjs';
 import { chromebook, launchBrowser, newContext, openProgram, press, recordSounds, servePage, text, ticks, until }
   from '../../tests/web/support.mjs';
 
@@ -28,7 +32,7 @@ const site = await servePage();
 const browser = await launchBrowser();
 try {
   // 1. The page's transfer, compressed as a web server sends it (gzip).
-  const loaded = ['index.html', 'norumito-page.css', 'norumito-page.js', 'norumito.js', 'norumito.wasm', 'icon.svg'];
+  const loaded = ['index.html', 'norumito-page.css', 'norumito-build.js', 'norumito-page.js', 'norumito.js', 'norumito.wasm', 'icon.svg'];
   let raw = 0;
   let gz = 0;
   for (const f of loaded) {
@@ -88,6 +92,47 @@ try {
   row('  the cue, after the nominal end (ms)', median(cueLate), Math.max(...cueLate), '<= 5 ms',
       median(cueLate) <= 5);
   row('  Next released to the limit\'s start (ms)', median(pressToStart), Math.max(...pressToStart), '', true);
+
+  // 4. In each engine a pupil's device runs: the time-up cue against ten
+  // seconds after the release of 次 as the page saw it (pointerup), five
+  // drills in a row on a tablet's screen, taps where the engine sends them.
+  for (const engine of engineNames) {
+    const session = await openEngine(engine, { width: 1024, height: 768, touch: true });
+    try {
+      await session.goto(`${site.url}?hooks`);
+      await until(() => session.evaluate(() => window.norumito && window.norumito.phase),
+                  (p) => p && p !== 'loading', 120000, `the page in ${engine}`);
+      const probeRect = async (control) =>
+        JSON.parse(await session.evaluate((c) => window.norumito.module.norumitoRect(c), control));
+      const tap = async (control) => {
+        const r = await until(() => probeRect(control), (v) => v && v.visible && v.enabled, 5000, control);
+        await session.tap(r.x + r.w / 2, r.y + r.h / 2);
+      };
+      const cues = () => session.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name === 'MP0.wav'));
+      await new Promise((r) => setTimeout(r, 600)); // past the just-shown window's double-press guard
+      const late = [];
+      for (let i = 0; i < 5; ++i) {
+        const before = (await cues()).length;
+        // After a time-up only リセット starts a new drill.
+        await tap('F_Main/BtnReset');
+        await new Promise((r) => setTimeout(r, 300));
+        await tap('F_Main/BtnNext');
+        const released = await session.evaluate(() => window.norumitoLastRelease);
+        // Hands off the page while the limit runs: in Firefox a script the
+        // driver runs in the page (a read, a screenshot) every few
+        // milliseconds holds back the page's own pending timer, by 0.1 to
+        // 0.8 s here, a plain setTimeout as much as the program's; left
+        // alone, the page is on time.
+        await new Promise((r) => setTimeout(r, 10500));
+        const heard = await until(cues, (c) => c.length > before, 5000, `the time-up cue in ${engine}`);
+        late.push(heard[heard.length - 1].at - released - 10000);
+      }
+      row(`time-up cue after release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 ms',
+          median(late) <= 50);
+    } finally {
+      await session.close();
+    }
+  }
 } finally {
   await browser.close();
   await site.close();

@@ -1,0 +1,159 @@
+// The page in each engine a pupil's device runs: Chromium (Chromebooks),
+// WebKit (every browser on an iPad) and Firefox. In each, on an iPad's
+// screen with taps where the engine can send them: the page loads without
+// an error, a drill reaches TIME UP ten seconds after the release of 次 with
+// its cue, a registration is kept over a reload, and a self-study answer is
+// judged with its mark and cue. WebKitGTK's driver takes a touch but hands
+// the page mouse events, so there a tap is a mouse click (engines.mjs);
+// Chromium and Firefox get real touches.
+//
+// Time is the page's own virtual clock (hooks.js, "?hooks&clock"): it stands
+// still and moves only when the test says, the same way in every engine, so
+// that "ten seconds after the release" means the same everywhere. How late
+// the real time-up comes in each engine is the benchmark's to measure
+// (tools/bench/web_bench.mjs).
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { engineNames, openEngine } from './engines.mjs';
+import { servePage, until } from './support.mjs';
+
+let site;
+before(async () => { site = await servePage(); });
+after(async () => { await site?.close(); });
+
+const tabletSize = { width: 1024, height: 768, touch: true };
+
+// The page's probe and records, read through the session.
+const probe = (s, name, ...args) => s.evaluate((n, a) => window.norumito.module[n](...a), name, args);
+const text = async (s, path) => JSON.parse(await probe(s, 'norumitoText', path));
+const rect = async (s, path) => JSON.parse(await probe(s, 'norumitoRect', path));
+const box = async (s) => JSON.parse(await probe(s, 'norumitoBox'));
+const dataFile = (s) => probe(s, 'norumitoDataFile');
+const cues = (s) => s.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name));
+const runFor = (s, ms) => s.evaluate((m) => window.norumitoClock.runFor(m), ms);
+// The page's errors. Qt's clipboard asks navigator.permissions about
+// "clipboard-read" and "clipboard-write" at the start, names WebKit does not
+// know, and leaves the two refusals unhandled: nothing a pupil sees, and not
+// the page's own.
+const qtClipboardQuery = /^unhandled rejection: TypeError: Type error query@\[native code\]$/;
+const problems = async (s) => (await s.evaluate(() => window.norumitoProblems))
+  .filter((p) => !(s.engine === 'webkit' && qtClipboardQuery.test(p)));
+
+// Opens the page and waits for the program's main window; the clock then
+// stands still.
+async function open(s) {
+  await s.goto(`${site.url}?hooks&clock`);
+  await until(() => s.evaluate(() => window.norumito && window.norumito.phase), (p) => p && p !== 'loading',
+              120000, 'the page');
+  await s.evaluate(() => window.norumitoClock.pause());
+  // Past the double-press guard of the window just shown.
+  await runFor(s, 600);
+}
+
+// A tap in the middle of a control, once it is shown and enabled; then the
+// time the program takes to handle it.
+async function tap(s, control) {
+  const r = await until(() => rect(s, control), (v) => v && v.visible && v.enabled, 5000, control);
+  await s.tap(r.x + r.w / 2, r.y + r.h / 2);
+  await runFor(s, 50);
+}
+
+for (const engine of engineNames) {
+  test(`in ${engine}: load, a drill to TIME UP, a registration over a reload, a self-study answer`,
+       { timeout: 600000 }, async (t) => {
+    const s = await openEngine(engine, tabletSize);
+    try {
+      await t.test('the page loads without an error and the main window is in the middle', async () => {
+        await open(s);
+        assert.equal(await s.evaluate(() => window.norumito.phase), 'running');
+        assert.equal(await text(s, 'F_Main'), 'ノルミトの練習（MADE BY ソラネコ塾）');
+        const main = await rect(s, 'F_Main');
+        assert.ok(main.visible);
+        assert.ok(Math.abs(main.x + main.w / 2 - 512) <= 8, `centred across: ${JSON.stringify(main)}`);
+        assert.ok(main.y >= 0 && main.y + main.h <= 768, `on the screen: ${JSON.stringify(main)}`);
+        assert.deepEqual(await problems(s), []);
+      });
+
+      await t.test('a drill reaches TIME UP ten seconds after the release of 次, with its cue', async () => {
+        await tap(s, 'F_Main/BtnReset');
+        // The first tap unlocks the audio; Firefox takes up to two real
+        // seconds to start it, time a pupil's drill always gives.
+        await until(() => s.evaluate(() => window.norumitoAudioContexts.map((c) => c.state)),
+                    (states) => states.length > 0 && states.every((v) => v === 'running'), 10000, 'the audio');
+        await tap(s, 'F_Main/BtnNext');
+        const released = await s.evaluate(() => window.norumitoLastRelease);
+        assert.equal(typeof released, 'number', 'the page saw the release of 次');
+        const prompt = await text(s, 'F_Main/ST1');
+        assert.match(prompt, /^\S+>\S+ *$/, `a prompt such as t>kg, not ${JSON.stringify(prompt)}`);
+
+        await runFor(s, 10000 - 50 - 10);
+        assert.equal(await text(s, 'F_Main/ST1'), prompt, 'no TIME UP before ten seconds');
+        assert.deepEqual(await cues(s), []);
+        await runFor(s, 30);
+        assert.equal(await text(s, 'F_Main/ST1'), 'TIME UP');
+        assert.match(await text(s, 'F_Main/ST3'), /^1\S+=\d+\S+ *$/, 'the answer, such as 1t=1000kg');
+        const heard = await until(() => cues(s), (c) => c.length > 0, 5000, 'the time-up cue');
+        assert.deepEqual(heard.map((c) => c.name), ['MP0.wav']);
+        const after = heard[0].at - released;
+        assert.ok(after >= 10000 && after <= 10020, `the cue ${after.toFixed(1)} ms after the release`);
+        // The first tap unlocked the audio: the cue is heard, not queued.
+        assert.equal(heard[0].contextState, 'running');
+      });
+
+      await t.test('a registration by taps is kept over a reload', async () => {
+        await tap(s, 'F_Main/BtnJishu');
+        await until(() => rect(s, 'F_Toroku'), (v) => v.visible, 5000, 'the registration window');
+        await runFor(s, 600); // past the just-shown window's double-press guard
+        const bar = await rect(s, 'F_Toroku/SB1');
+        // The scroll bar's right end: one letter on, "A" to "B".
+        await s.tap(bar.x + bar.w - 4, bar.y + bar.h / 2);
+        await runFor(s, 50);
+        assert.equal(await text(s, 'F_Toroku/ST1'), 'B');
+        await tap(s, 'F_Toroku/Btn1');
+        await until(() => rect(s, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
+        assert.equal(await dataFile(s), '42');
+
+        await s.reload();
+        await until(() => s.evaluate(() => window.norumito && window.norumito.phase), (p) => p && p !== 'loading',
+                    120000, 'the page after the reload');
+        await s.evaluate(() => window.norumitoClock.pause());
+        await runFor(s, 600);
+        assert.equal(await dataFile(s), '42');
+        await tap(s, 'F_Main/BtnJishu');
+        await until(() => rect(s, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
+        assert.equal(await text(s, 'F_Jishu/ST2'), 'B');
+        assert.equal((await rect(s, 'F_Toroku')).visible, false);
+      });
+
+      await t.test('a self-study answer by taps: right gives ○ and its cue, wrong gives × and its cue', async () => {
+        const area = 1; // 面積
+        await runFor(s, 600);
+        await tap(s, `F_Jishu/RG1/item${area}`);
+        await tap(s, 'F_Jishu/BtnReset');
+        for (const right of [true, false]) {
+          await tap(s, 'F_Jishu/BtnNext');
+          const prompt = await until(() => text(s, 'F_Jishu/ST1'), (v) => v !== '', 3000, 'the prompt');
+          const [left, rightIndex] = (await probe(s, 'norumitoBankAnswer', area, prompt)).split(',').map(Number);
+          assert.ok(Number.isInteger(left), `the bank knows ${prompt}`);
+          const pick = right ? [left, rightIndex] : [left, (rightIndex + 1) % 6 || 1];
+          const before = (await cues(s)).length;
+          if (pick[0] !== 0)
+            await tap(s, `F_Jishu/LB1#${pick[0]}`);
+          if (pick[1] !== 0)
+            await tap(s, `F_Jishu/LB2#${pick[1]}`);
+          await tap(s, 'F_Jishu/BtnHantei');
+          assert.equal(await text(s, 'F_Jishu/ST2'), right ? '○' : '×');
+          const heard = await until(() => cues(s), (c) => c.length > before, 5000, 'the cue');
+          assert.equal(heard[heard.length - 1].name, right ? 'MP1.wav' : 'MP2.wav');
+        }
+        const shown = await until(() => box(s), (v) => v !== null, 5000, 'the memorise box');
+        assert.equal(shown.text, '10秒間覚えてください');
+        assert.equal(await text(s, 'F_Jishu/LblSeikai'), '1');
+        assert.equal(await text(s, 'F_Jishu/LblMachigai'), '1');
+        assert.deepEqual(await problems(s), []);
+      });
+    } finally {
+      await s.close();
+    }
+  });
+}
