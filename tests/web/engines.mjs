@@ -220,13 +220,28 @@ async function openChromium({ width, height, touch, deviceScaleFactor }) {
     await endProcesses(mark, new Set(), null).catch(() => {});
     throw e;
   }
+  return pageSession('chromium', page, touch, {
+    resize: (w, h) => page.setViewportSize({ width: w, height: h }),
+    screenshot: () => page.screenshot({ type: 'png' }),
+    close: async () => {
+      const known = markedProcesses(mark);
+      await browser.close().catch(() => {});
+      await endProcesses(mark, known, null);
+    },
+  });
+}
+
+// A session over a page of Playwright's or Puppeteer's, whose pages share
+// these calls: the console's errors and the page's uncaught errors collected
+// in `problems`, and the engine's own resize, screenshot and close.
+function pageSession(engine, page, touch, { resize, screenshot, close }) {
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
   page.on('pageerror', (e) => problems.push(String(e)));
   const evaluate = async (fn, ...args) => pageResult(await page.evaluate(pageCall(fn, args)));
   const measure = () => evaluate(() => [window.innerWidth, window.innerHeight]);
   return {
-    engine: 'chromium',
+    engine,
     touch,
     problems,
     goto: async (url) => { await page.goto(url); },
@@ -235,16 +250,12 @@ async function openChromium({ width, height, touch, deviceScaleFactor }) {
     tap: (x, y) => (touch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y)),
     click: (x, y) => page.mouse.click(x, y),
     setViewport: async (w, h) => {
-      await page.setViewportSize({ width: w, height: h });
-      await waitViewport('chromium', measure, w, h);
+      await resize(w, h);
+      await waitViewport(engine, measure, w, h);
     },
-    screenshot: () => page.screenshot({ type: 'png' }),
-    close: async () => {
-      const known = markedProcesses(mark);
-      await browser.close().catch(() => {});
-      await endProcesses(mark, known, null);
-    },
-    checkViewport: (w, h) => waitViewport('chromium', measure, w, h),
+    screenshot,
+    close,
+    checkViewport: (w, h) => waitViewport(engine, measure, w, h),
   };
 }
 
@@ -573,26 +584,9 @@ async function openFirefox({ width, height, touch, deviceScaleFactor }) {
     await kill().catch(() => {});
     throw e;
   }
-  const problems = [];
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-  page.on('pageerror', (e) => problems.push(String(e)));
-  const evaluate = async (fn, ...args) => pageResult(await page.evaluate(pageCall(fn, args)));
-  const measure = () => evaluate(() => [window.innerWidth, window.innerHeight]);
-  return {
-    engine: 'firefox',
-    touch,
-    problems,
-    goto: async (url) => { await page.goto(url); },
-    reload: async () => { await page.reload(); },
-    evaluate,
-    tap: (x, y) => (touch ? page.touchscreen.tap(x, y) : page.mouse.click(x, y)),
-    click: (x, y) => page.mouse.click(x, y),
-    setViewport: async (w, h) => {
-      await page.setViewport({ width: w, height: h, deviceScaleFactor, hasTouch: touch });
-      await waitViewport('firefox', measure, w, h);
-    },
+  return pageSession('firefox', page, touch, {
+    resize: (w, h) => page.setViewport({ width: w, height: h, deviceScaleFactor, hasTouch: touch }),
     screenshot: async () => Buffer.from(await page.screenshot({ type: 'png' })),
     close: kill,
-    checkViewport: (w, h) => waitViewport('firefox', measure, w, h),
-  };
+  });
 }

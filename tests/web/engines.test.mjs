@@ -16,6 +16,7 @@ import http from 'node:http';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 import { engineNames, openEngine } from './engines.mjs';
+import { until } from './support.mjs';
 
 const page = `<!doctype html>
 <html><head><meta charset="utf-8"><title>engines</title><link rel="icon" href="data:,">
@@ -62,19 +63,6 @@ after(async () => {
     await new Promise((resolve) => site.server.close(resolve));
   }
 });
-
-async function until(probe, wanted, ms, what) {
-  const end = Date.now() + ms;
-  let last;
-  for (;;) {
-    last = await probe();
-    if (wanted(last))
-      return last;
-    if (Date.now() > end)
-      throw new Error(`${what}: still ${JSON.stringify(last)} after ${ms} ms`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
 
 // What the page can do, as it reports it itself.
 function pageFacts() {
