@@ -64,7 +64,7 @@ if [ "$web" = yes ]; then
     build_web build-web
     school_zip=$(make_web_zip build-web/site build-web/package)
     probed_zip=$(make_web_zip build-web/site-probed build-web/package-probed)
-    (cd tests/web && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+    (cd tests/web && npm ci --offline --no-audit --no-fund --loglevel=error)
     NORUMITO_WEB_ZIP=$probed_zip NORUMITO_WEB_SCHOOL_ZIP=$school_zip \
         xvfb-run -a -s "-screen 0 1600x1200x24" node --test --test-concurrency=1 tests/web/
 fi

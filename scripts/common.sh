@@ -42,10 +42,11 @@ NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
 # page's archive, and Debian's Chromium, which Playwright drives. Node.js and
 # npm, which run Playwright, come with the machine (Debian's npm would not
 # install beside them); Playwright itself comes with the checkout
-# (tests/web/vendor/), Puppeteer from npm as tests/web/package-lock.json pins it.
-# The page in the two other engines (tests/web/engines.mjs), each in a window
-# on the tests' virtual display: Firefox ESR, which Puppeteer drives over
-# WebDriver BiDi, and WebKitGTK's MiniBrowser, which WebKitWebDriver drives
+# (tests/web/vendor/), with npm's ws for Firefox's WebDriver BiDi, so the run
+# needs no package registry. The page in the two other engines
+# (tests/web/engines.mjs), each in a window on the tests' virtual display:
+# Firefox ESR, driven over WebDriver BiDi, and WebKitGTK's MiniBrowser, which
+# WebKitWebDriver drives
 # (webkit2gtk-driver brings it with the WebKitGTK library). Both draw WebGL
 # with Mesa's software renderer (libgl1-mesa-dri, only recommended by
 # WebKitGTK and not asked for by Firefox), and Firefox plays sound through

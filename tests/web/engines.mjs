@@ -1,7 +1,8 @@
 // The same few calls in three browser engines, so that a browser test can run
 // in each of them: Debian's Chromium through Playwright, WebKitGTK's
 // MiniBrowser through WebKitWebDriver (W3C WebDriver over HTTP, spoken here
-// with fetch), and Debian's Firefox ESR through Puppeteer over WebDriver BiDi.
+// with fetch), and Debian's Firefox ESR over WebDriver BiDi (JSON over a
+// WebSocket, spoken here with npm's ws).
 //
 //   const session = await openEngine('webkit', { width: 1024, height: 768, touch: true });
 //   await session.goto(url);
@@ -231,9 +232,9 @@ async function openChromium({ width, height, touch, deviceScaleFactor }) {
   });
 }
 
-// A session over a page of Playwright's or Puppeteer's, whose pages share
-// these calls: the console's errors and the page's uncaught errors collected
-// in `problems`, and the engine's own resize, screenshot and close.
+// A session over a Playwright page: the console's errors and the page's
+// uncaught errors collected in `problems`, and the engine's own resize,
+// screenshot and close.
 function pageSession(engine, page, touch, { resize, screenshot, close }) {
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
@@ -481,13 +482,17 @@ async function openWebKit({ width, height, deviceScaleFactor }) {
 
 // ---------------------------------------------------------------------------
 // Firefox: Debian's Firefox ESR in a window on the X display (headless, it
-// has no WebGL here), driven by Puppeteer over WebDriver BiDi.
+// has no WebGL here), driven over WebDriver BiDi.
 
 // None of Firefox's own network traffic: this machine has no network, and a
-// test should not wait on it. (Puppeteer's own profile already turns off
-// updates, Shield studies, safe browsing and the health report, and points
-// the addresses it keeps at a name that does not resolve; these are the rest.)
+// test should not wait on it. (MOZ_DISABLE_NONLOCAL_CONNECTIONS below refuses
+// whatever these miss.)
 const firefoxPrefs = {
+  'app.update.disabledForTesting': true,
+  'browser.safebrowsing.blockedURIs.enabled': false,
+  'browser.safebrowsing.downloads.enabled': false,
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
   'app.update.auto': false,
   'app.update.enabled': false,
   'app.normandy.enabled': false,
@@ -539,13 +544,34 @@ const firefoxPrefs = {
   'services.settings.server': 'data:,#remote-settings-dummy/v1',
 };
 
+// Firefox speaks WebDriver BiDi itself once started with a remote
+// debugging port: JSON commands over one WebSocket (npm's ws, carried in
+// tests/web/vendor/ so that no registry is needed). Apart from the prefs
+// above, these are what an automated Firefox needs: no first-run pages, no
+// default-browser question, BiDi only.
+const firefoxAutomationPrefs = {
+  'remote.active-protocols': 1,
+  'browser.shell.checkDefaultBrowser': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'browser.startup.page': 0,
+  'browser.aboutwelcome.enabled': false,
+  'datareporting.healthreport.uploadEnabled': false,
+  'trailhead.firstrun.didSeeAboutWelcome': true,
+  'browser.tabs.warnOnClose': false,
+  'dom.disable_open_during_load': false,
+  'toolkit.startup.max_resumed_crashes': -1,
+};
+
 async function openFirefox({ width, height, touch, deviceScaleFactor }) {
-  const { default: puppeteer } = await import('puppeteer-core');
+  const { default: WebSocket } = await import('ws');
   // A new profile each launch, in a folder removed on close; Firefox's own
   // settings folders (crash reports, pending pings) go there as well.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-firefox-'));
   const profile = path.join(dir, 'profile');
   fs.mkdirSync(profile);
+  const prefs = { ...firefoxPrefs, ...firefoxAutomationPrefs };
+  fs.writeFileSync(path.join(profile, 'user.js'), Object.entries(prefs)
+    .map(([name, value]) => `user_pref(${JSON.stringify(name)}, ${JSON.stringify(value)});`).join('\n') + '\n');
   const { mark, env } = markedEnvironment({
     XDG_CONFIG_HOME: path.join(dir, 'config'), XDG_CACHE_HOME: path.join(dir, 'cache'),
     MOZ_CRASHREPORTER_DISABLE: '1',
@@ -553,40 +579,106 @@ async function openFirefox({ width, height, touch, deviceScaleFactor }) {
     // this machine is refused.
     MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1',
   });
-  let browser;
-  try {
-    browser = await puppeteer.launch({
-      browser: 'firefox',
-      protocol: 'webDriverBiDi',
-      executablePath: process.env.NORUMITO_FIREFOX || '/usr/bin/firefox-esr',
-      headless: false,
-      userDataDir: profile,
-      extraPrefsFirefox: firefoxPrefs,
-      env,
-      timeout: 60000,
-      defaultViewport: { width, height, deviceScaleFactor, hasTouch: touch },
-    });
-  } catch (e) {
-    await endProcesses(mark, new Set(), dir).catch(() => {});
-    throw e;
-  }
+  const firefox = spawn(process.env.NORUMITO_FIREFOX || '/usr/bin/firefox-esr',
+                        ['--remote-debugging-port=0', '--profile', profile, '--no-remote', '--new-instance', 'about:blank'],
+                        { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let socket;
   const kill = async () => {
     const known = markedProcesses(mark);
-    await browser.close().catch(() => {});
+    try {
+      socket?.close();
+    } catch {
+      // closed already
+    }
+    if (firefox.exitCode === null)
+      firefox.kill('SIGTERM');
     await endProcesses(mark, known, dir);
   };
-  let page;
+
+  // The BiDi connection: each command answered by its id; events to `onEvent`.
+  let nextId = 1;
+  const waiting = new Map();
+  let onEvent = () => {};
+  const send = (method, params = {}) => new Promise((resolve, reject) => {
+    const id = nextId++;
+    waiting.set(id, { resolve, reject, method });
+    socket.send(JSON.stringify({ id, method, params }));
+  });
+  let context;
   try {
-    [page] = await browser.pages();
-    page = page || await browser.newPage();
-    await page.setViewport({ width, height, deviceScaleFactor, hasTouch: touch });
+    const address = await new Promise((resolve, reject) => {
+      let text = '';
+      const timer = setTimeout(() => reject(new Error('firefox: no WebDriver BiDi address after 60 s: ' + text)), 60000);
+      firefox.stderr.on('data', (chunk) => {
+        text += chunk;
+        const found = /WebDriver BiDi listening on (ws:\/\/\S+)/.exec(text);
+        if (found) {
+          clearTimeout(timer);
+          resolve(found[1]);
+        }
+      });
+      firefox.on('exit', (code) => { clearTimeout(timer); reject(new Error(`firefox ended (${code}): ${text}`)); });
+    });
+    socket = new WebSocket(`${address}/session`);
+    await new Promise((resolve, reject) => { socket.once('open', resolve); socket.once('error', reject); });
+    socket.on('message', (data) => {
+      const message = JSON.parse(String(data));
+      if (message.id === undefined) {
+        onEvent(message);
+        return;
+      }
+      const call = waiting.get(message.id);
+      waiting.delete(message.id);
+      if (message.type === 'error')
+        call.reject(new Error(`firefox: ${call.method}: ${message.error}: ${message.message}`));
+      else
+        call.resolve(message.result);
+    });
+    await send('session.new', { capabilities: {} });
+    const tree = await send('browsingContext.getTree', {});
+    context = tree.contexts[0].context;
+    await send('session.subscribe', { events: ['log.entryAdded'] });
+    await send('browsingContext.setViewport', { context, viewport: { width, height }, devicePixelRatio: deviceScaleFactor });
   } catch (e) {
     await kill().catch(() => {});
     throw e;
   }
-  return pageSession('firefox', page, touch, {
-    resize: (w, h) => page.setViewport({ width: w, height: h, deviceScaleFactor, hasTouch: touch }),
-    screenshot: async () => Buffer.from(await page.screenshot({ type: 'png' })),
-    close: kill,
+
+  const problems = [];
+  onEvent = (message) => {
+    if (message.method === 'log.entryAdded' && message.params.level === 'error')
+      problems.push(message.params.text);
+  };
+  const evaluate = async (fn, ...args) => {
+    const result = await send('script.callFunction', {
+      functionDeclaration: `() => ${pageCall(fn, args)}`, awaitPromise: true, target: { context },
+    });
+    if (result.type === 'exception')
+      throw new Error(`firefox: ${result.exceptionDetails.text}`);
+    return pageResult(result.result.value);
+  };
+  const measure = () => evaluate(() => [window.innerWidth, window.innerHeight]);
+  const press = (pointerType) => (x, y) => send('input.performActions', {
+    context,
+    actions: [{ type: 'pointer', id: pointerType, parameters: { pointerType },
+                actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) },
+                          { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }],
   });
+  return {
+    engine: 'firefox',
+    touch,
+    problems,
+    goto: async (url) => { await send('browsingContext.navigate', { context, url, wait: 'complete' }); },
+    reload: async () => { await send('browsingContext.reload', { context, wait: 'complete' }); },
+    evaluate,
+    tap: press(touch ? 'touch' : 'mouse'),
+    click: press('mouse'),
+    setViewport: async (w, h) => {
+      await send('browsingContext.setViewport', { context, viewport: { width: w, height: h }, devicePixelRatio: deviceScaleFactor });
+      await waitViewport('firefox', measure, w, h);
+    },
+    screenshot: async () => Buffer.from((await send('browsingContext.captureScreenshot', { context })).data, 'base64'),
+    close: kill,
+    checkViewport: (w, h) => waitViewport('firefox', measure, w, h),
+  };
 }
