@@ -122,12 +122,14 @@ try {
         // driver runs in the page (a read, a screenshot) every few
         // milliseconds holds back the page's own pending timer, by 0.1 to
         // 0.8 s here, a plain setTimeout as much as the program's; left
-        // alone, the page is on time.
+        // alone, the page is on time. (Firefox's timers also come late by
+        // as much when other programs keep both cores busy, where Chromium's
+        // and WebKit's do not: measure on an idle machine.)
         await new Promise((r) => setTimeout(r, 10500));
         const heard = await until(cues, (c) => c.length > before, 5000, `the time-up cue in ${engine}`);
         late.push(heard[heard.length - 1].at - released - 10000);
       }
-      row(`time-up cue after release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 ms',
+      row(`time-up cue vs release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 ms',
           median(late) <= 50);
     } finally {
       await session.close();
