@@ -7,7 +7,8 @@
 // (bench.sh gives both). Prints rows like the desktop bench's table; exits
 // non-zero when a measure misses its target.
 //
-// usage: NORUMITO_WEB_ZIP=build-web/package/norumito-web-1.0.zip node tools/bench/web_bench.mjs
+// usage: NORUMITO_WEB_ZIP=build-web/package-probed/norumito-web-1.0.zip \
+//        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip node tools/bench/web_bench.mjs
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -29,14 +30,16 @@ function row(what, med, max, target, ok) {
 }
 
 const site = await servePage();
+// The page a school serves, without the probe the rest is measured through.
+const schoolSite = await servePage(process.env.NORUMITO_WEB_SCHOOL_ZIP || process.env.NORUMITO_WEB_ZIP);
 const browser = await launchBrowser();
 try {
-  // 1. The page's transfer, compressed as a web server sends it (gzip).
+  // 1. The school's page's transfer, compressed as a web server sends it (gzip).
   const loaded = ['index.html', 'norumito-page.css', 'norumito-build.js', 'norumito-page.js', 'norumito.js', 'norumito.wasm', 'icon.svg'];
   let raw = 0;
   let gz = 0;
   for (const f of loaded) {
-    const bytes = fs.readFileSync(path.join(site.root, f));
+    const bytes = fs.readFileSync(path.join(schoolSite.root, f));
     raw += bytes.length;
     gz += zlib.gzipSync(bytes, { level: 9 }).length;
   }
@@ -138,6 +141,7 @@ try {
 } finally {
   await browser.close();
   await site.close();
+  await schoolSite.close();
 }
 if (missed) {
   console.error(`web bench: ${missed} measure${missed === 1 ? '' : 's'} missed ${missed === 1 ? 'its' : 'their'} target`);
