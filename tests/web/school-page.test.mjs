@@ -4,25 +4,16 @@
 // progress bar measured against the size the build knows, so that a server
 // that compresses the download does not stop the bar early.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import zlib from 'node:zlib';
-import { chromebook, launchBrowser, newContext, servePage } from './support.mjs';
+import { chromebook, launchBrowser, newContext, servePage, unpackPage } from './support.mjs';
 
 // The probe's names, as its script and its exported calls carry them.
 const probeNames = ['norumitoBankAnswer', 'norumitoText', 'norumitoRect', 'norumitoTicks', '_norumitoProbe',
                     '_norumitoProbeRequest'];
-
-function unpack(zip) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-zip-'));
-  execFileSync('python3', ['-m', 'zipfile', '-e', zip, dir]);
-  const [folder] = fs.readdirSync(dir);
-  return { dir, root: path.join(dir, folder) };
-}
 
 function files(root) {
   return fs.readdirSync(root, { recursive: true }).filter((f) => fs.statSync(path.join(root, f)).isFile()).sort();
@@ -35,8 +26,8 @@ before(async () => {
   const zip = process.env.NORUMITO_WEB_SCHOOL_ZIP;
   if (!zip || !fs.existsSync(zip))
     throw new Error('NORUMITO_WEB_SCHOOL_ZIP must name the zip of ./package.sh web');
-  school = unpack(zip);
-  probed = unpack(process.env.NORUMITO_WEB_ZIP);
+  school = unpackPage(zip);
+  probed = unpackPage(process.env.NORUMITO_WEB_ZIP);
   browser = await launchBrowser();
 });
 after(async () => {

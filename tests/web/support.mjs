@@ -22,6 +22,15 @@ const types = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
+// Unpacks a zip of the page into a new temporary folder: {dir, root}, root
+// being the zip's one folder.
+export function unpackPage(zip) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-web-'));
+  execFileSync('python3', ['-m', 'zipfile', '-e', zip, dir]);
+  const [folder] = fs.readdirSync(dir);
+  return { dir, root: path.join(dir, folder) };
+}
+
 const hooksScript = path.join(path.dirname(fileURLToPath(import.meta.url)), 'hooks.js');
 
 // Unpacks a zip of the page (by default NORUMITO_WEB_ZIP: the page whose
@@ -30,10 +39,7 @@ const hooksScript = path.join(path.dirname(fileURLToPath(import.meta.url)), 'hoo
 export async function servePage(zip = process.env.NORUMITO_WEB_ZIP) {
   if (!zip || !fs.existsSync(zip))
     throw new Error('NORUMITO_WEB_ZIP must name the zip of the page built with the probe (build-web/site-probed)');
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-web-'));
-  execFileSync('python3', ['-m', 'zipfile', '-e', zip, dir]);
-  const [folder] = fs.readdirSync(dir);
-  const root = path.join(dir, folder);
+  const { dir, root } = unpackPage(zip);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     const name = decodeURIComponent(url.pathname);
