@@ -327,14 +327,17 @@ sink_inputs() {
     pactl list short sink-inputs 2>/dev/null | cut -f1 | sort || true
 }
 
-# The properties "application.name" and "application.process.binary" of one
-# playback stream, as "name binary".
-sink_input_owner() { # ID
-    pactl list sink-inputs 2>/dev/null | awk -v id="$1" '
-        /^Sink Input #/ { mine = ($3 == "#" id) }
-        mine && /application\.name = / { sub(/.*= /, ""); gsub(/"/, ""); name = $0 }
-        mine && /application\.process\.binary = / { sub(/.*= /, ""); gsub(/"/, ""); binary = $0 }
-        END { print name " " binary }'
+# Every playback stream with its owner, one a line: "ID name binary", from the
+# properties "application.name" and "application.process.binary". Reading the
+# owner in the same look that finds a stream matters: a short sound's stream
+# may be gone by a second look, and its owner would read blank.
+sink_inputs_with_owner() {
+    pactl list sink-inputs 2>/dev/null | awk '
+        function put() { if (id != "") print id " " name " " binary }
+        /^Sink Input #/ { put(); id = substr($3, 2); name = ""; binary = "" }
+        /application\.name = / { sub(/.*= /, ""); gsub(/"/, ""); name = $0 }
+        /application\.process\.binary = / { sub(/.*= /, ""); gsub(/"/, ""); binary = $0 }
+        END { put() }' || true
 }
 
 # The loudest sample of a recording (signed 16-bit, mono), in dB below full
@@ -499,13 +502,16 @@ check_time_up_sound() {
     fi
 
     # The time-up comes 10 s after that press; its sound is a new stream.
-    local id at=
+    local id rest at=
     while :; do
-        for id in $(comm -13 <(echo "$before") <(sink_inputs)); do
-            stream=$id
-            at=$(elapsed "$since")
-            break
-        done
+        while read -r id rest; do
+            if ! grep -qx "$id" <<<"$before"; then
+                stream=$id
+                owner=$rest
+                at=$(elapsed "$since")
+                break
+            fi
+        done < <(sink_inputs_with_owner)
         [ -z "$stream" ] || break
         over "$since" 20 && break
         sleep 0.1
@@ -514,7 +520,6 @@ check_time_up_sound() {
         fail "no sound stream reached the sound server within 20 s of pressing 次"
         return 1
     fi
-    owner=$(sink_input_owner "$stream")
     # The recording goes on until the sound has ended, at most 5 s more.
     local played
     played=$(now)
