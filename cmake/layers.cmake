@@ -19,3 +19,15 @@ function(norumito_layer target folder links)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${view}>)
   target_link_libraries(${target} PUBLIC ${links})
 endfunction()
+
+# norumito_seam(TARGET FOLDER UNIX FILE... WINDOWS FILE... WEB FILE...) adds to
+# TARGET the files of src/FOLDER that NORUMITO_SYSTEM (UNIX, WINDOWS or WEB)
+# takes: one side of a seam whose header every system shares.
+function(norumito_seam target folder)
+  cmake_parse_arguments(PARSE_ARGV 2 SEAM "" "" "UNIX;WINDOWS;WEB")
+  if(NOT SEAM_${NORUMITO_SYSTEM})
+    message(FATAL_ERROR "src/${folder} has no file for ${NORUMITO_SYSTEM}")
+  endif()
+  list(TRANSFORM SEAM_${NORUMITO_SYSTEM} PREPEND ${CMAKE_SOURCE_DIR}/src/${folder}/ OUTPUT_VARIABLE files)
+  target_sources(${target} PRIVATE ${files})
+endfunction()

@@ -1,5 +1,6 @@
-# Shared by run.sh and test.sh: install what is missing, build, and prepare the
-# program's working folder inside the build tree.
+# Shared by the project's scripts (run.sh, test.sh, package.sh, bench.sh and
+# those in scripts/): install what is missing, build, start Qt's own builds,
+# and prepare the program's working folder inside the build tree.
 
 # Qt's own Japanese texts (the input box's buttons, the file and print
 # dialogs) come from qt6-translations-l10n; the start-up opens the X display

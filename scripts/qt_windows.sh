@@ -9,11 +9,13 @@
 #   scripts/qt_windows.sh --check    succeed when it is built, with the options
 #                                    below, and stop
 #
-# The cache is one fixed folder on the machine (NORUMITO_QT_WINDOWS_CACHE,
-# /var/cache/norumito as root, ~/.cache/norumito otherwise), so that a later
-# run and CI on the same machine find it again. Safe to run again: a finished
-# install is kept as it is, and an interrupted build goes on where it stopped
-# (Ninja rebuilds only what is missing). It takes about 45 minutes on 2 cores.
+# The cache is one fixed folder on the machine (NORUMITO_QT_CACHE, or the older
+# NORUMITO_QT_WINDOWS_CACHE; /var/cache/norumito as root, ~/.cache/norumito
+# otherwise: norumito_qt_cache in qt_source.sh), so that a later run and CI on
+# the same machine find it again. Safe to run again: a finished install is
+# kept as it is, and an interrupted build goes on where it stopped (Ninja
+# rebuilds only what is missing). It takes about an hour on 2 cores (README:
+# 61 minutes from the unpacked source, beside the other builds of a new machine).
 #
 # It is the same Qt version as this machine's Qt, whose tools (moc, rcc, uic)
 # the cross-build uses. Only what the programs and their tests need is built:

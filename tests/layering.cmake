@@ -1,7 +1,9 @@
 # The parts of the program depend downwards only: shell -> windows -> logic ->
 # platform. A window includes no other window (only its own header), and
 # nothing below the shell includes the shell, so each window stays a leaf that
-# the shell alone routes between.
+# the shell alone routes between. What differs by system stays out of the
+# windows and the rules: no system #if in windows/ or logic/ (a seam's
+# per-system files under platform/ hold it).
 # Run as: cmake -DSOURCE_DIR=<repository>/src -P layering.cmake
 cmake_minimum_required(VERSION 3.21)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
@@ -15,7 +17,7 @@ set(below_windows platform logic windows)
 set(checked 0)
 set(faults "")
 foreach(part platform logic windows)
-  file(GLOB files "${SOURCE_DIR}/${part}/*.h" "${SOURCE_DIR}/${part}/*.cpp")
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${part}/*.h" "${SOURCE_DIR}/${part}/*.cpp")
   foreach(file IN LISTS files)
     math(EXPR checked "${checked} + 1")
     get_filename_component(base "${file}" NAME_WE)
@@ -30,6 +32,13 @@ foreach(part platform logic windows)
         string(APPEND faults "\n  ${part}/${base} includes another window: ${line}")
       endif()
     endforeach()
+    if(part STREQUAL "windows" OR part STREQUAL "logic")
+      file(STRINGS "${file}" lines ENCODING UTF-8
+           REGEX "^#[ ]*(if|ifdef|ifndef|elif).*(Q_OS_|_WIN32|_WIN64|__EMSCRIPTEN__|__linux__|__APPLE__)")
+      foreach(line IN LISTS lines)
+        string(APPEND faults "\n  ${part}/${base} asks which system it is on: ${line}")
+      endforeach()
+    endif()
   endforeach()
 endforeach()
 

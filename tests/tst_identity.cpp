@@ -1,4 +1,4 @@
-#include "logic/cp932.h"
+#include "platform/codepage/cp932.h"
 #include "logic/identity.h"
 #include "platform/error.h"
 #include "support/fakes.h"
@@ -16,6 +16,8 @@
 // Linux only; on Windows those rows are skipped, and the Windows file calls
 // meet the same cases in tests/osfile/.
 #if defined(Q_OS_UNIX)
+#include "platform/files/osfile_posix.h"
+
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

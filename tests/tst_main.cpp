@@ -4,7 +4,7 @@
 #include "logic/bank.h"
 #include "platform/controls.h"
 #include "platform/error.h"
-#include "platform/soundcue.h"
+#include "platform/sound/soundcue.h"
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"

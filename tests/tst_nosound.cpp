@@ -4,7 +4,7 @@
 // each sound that would play being reported.
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 #include "platform/real_services.h"
 #include "support/program.h"
 #include "support/pupil.h"

@@ -1,6 +1,6 @@
 #include "platform/controls.h"
 #include "platform/checked.h"
-#include "platform/console.h"
+#include "platform/start/console.h"
 #include "platform/guard.h"
 #include "platform/real_services.h"
 #include "platform/tickrecord.h"

@@ -3,9 +3,9 @@
 // which plays to the same sound server). test.sh starts a sound server with a
 // null output for this; without one the test is skipped.
 #include "platform/error.h"
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 #include "platform/real_services.h"
-#include "platform/soundcue.h"
+#include "platform/sound/soundcue.h"
 #include "support/raised.h"
 #include "support/soundfailures.h"
 

@@ -2,7 +2,7 @@
 #include "windows/U_Main.h"
 #include "windows/U_Toroku.h"
 #include "platform/error.h"
-#include "platform/soundcue.h"
+#include "platform/sound/soundcue.h"
 #include "shell/application.h"
 #include "support/fakes.h"
 #include "support/program.h"

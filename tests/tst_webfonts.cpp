@@ -9,7 +9,7 @@
 #include "logic/checknumber.h"
 #include "platform/controls.h"
 #include "platform/errortexts.h"
-#include "platform/qtstart.h"
+#include "platform/start/qtstart.h"
 #include "support/fakes.h"
 #include "support/program.h"
 #include "support/pupil.h"

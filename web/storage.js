@@ -2,7 +2,7 @@
 // /norumito lives in the browser's own storage for this site (IndexedDB),
 // one per browser profile. It is read in before the program starts, and the
 // program hands every write over with Module.norumitoPersist (called from
-// platform/webstorage.cpp), waiting until the browser has stored it.
+// platform/files/storage_web.cpp), waiting until the browser has stored it.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.mkdir('/norumito');

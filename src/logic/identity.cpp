@@ -1,19 +1,13 @@
 #include "logic/identity.h"
 
-#include "logic/cp932.h"
-
 #include "platform/checked.h"
 #include "platform/errortexts.h"
-#include "platform/osfile.h"
+#include "platform/codepage/codepage.h"
+#include "platform/files/filename.h"
+#include "platform/files/osfile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -24,17 +18,6 @@ const QString letterPrompt = QStringLiteral("生徒番号のアルファベッ�
 // text that is neither the marker nor a student letter, and so is the start
 // of it; a huge file is never read whole.
 constexpr std::size_t firstLineLimit = 64 * 1024;
-
-// The file's name as the file module takes it: UTF-8 on Windows, the file
-// system's own bytes elsewhere.
-osfile::Path nativePath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return QDir::toNativeSeparators(path).toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
 
 } // namespace
 
@@ -55,14 +38,14 @@ QString ioErrorText(int code)
 QByteArray identityRead(const Services &services)
 {
     std::string line;
-    if (const int code = osfile::readFirstLine(nativePath(services.pathOf(fileName)), firstLineLimit, line))
+    if (const int code = osfile::readFirstLine(osfilePath(services.pathOf(fileName)), firstLineLimit, line))
         raiseError(ioErrorText(code));
     return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 void identityWrite(const Services &services, const QByteArray &text)
 {
-    if (const int code = osfile::writeWhole(nativePath(services.pathOf(fileName)), text.toStdString()))
+    if (const int code = osfile::writeWhole(osfilePath(services.pathOf(fileName)), text.toStdString()))
         raiseError(ioErrorText(code));
 }
 
@@ -83,32 +66,6 @@ QString studentLetter(int number)
     checkedRange(number, 1, 25);
     return QString(QChar(u'A' + (number - 1)));
 }
-
-#if defined(Q_OS_WIN)
-namespace {
-
-// Windows' own Japanese code page. A Qt without ICU (the Windows build) has no
-// Shift-JIS converter, and the machine's code page may be any other: the
-// conversion goes through code page 932, so Data.txt gets the same bytes on
-// every Windows, whatever language it is set to.
-constexpr UINT japaneseCodePage = 932;
-
-// One character (a surrogate pair counts as one) in code page 932, or empty
-// when the code page cannot hold it.
-QByteArray toCodePage932(QStringView character)
-{
-    char bytes[8];
-    BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(
-        japaneseCodePage, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t *>(character.utf16()),
-        static_cast<int>(character.size()), bytes, sizeof bytes, nullptr, &usedDefault);
-    if (length <= 0 || usedDefault)
-        return {};
-    return QByteArray(bytes, length);
-}
-
-} // namespace
-#endif
 
 QByteArray toShiftJis(const QString &text)
 {
@@ -131,12 +88,7 @@ QByteArray toShiftJis(const QString &text)
                 encoder = QStringEncoder("Shift_JIS"); // a fresh one, with no error held
             }
         } else {
-#if defined(Q_OS_WIN)
-            one = toCodePage932(character);
-#else
-            const QList<uint> codePoints = character.toUcs4();
-            one = codePoints.size() == 1 ? cp932Character(codePoints.constFirst()) : QByteArray();
-#endif
+            one = codePage932Character(character);
         }
         bytes += one.isEmpty() ? QByteArray("?") : one;
         i += length;
@@ -149,17 +101,7 @@ QString fromShiftJis(const QByteArray &bytes)
     QStringDecoder decoder("Shift_JIS");
     if (decoder.isValid())
         return decoder(bytes);
-#if defined(Q_OS_WIN)
-    if (bytes.isEmpty())
-        return {};
-    const int size = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(japaneseCodePage, 0, bytes.constData(), size, nullptr, 0);
-    QString text(length, Qt::Uninitialized);
-    MultiByteToWideChar(japaneseCodePage, 0, bytes.constData(), size, reinterpret_cast<wchar_t *>(text.data()), length);
-    return text;
-#else
-    return cp932Text(bytes);
-#endif
+    return codePage932Text(bytes);
 }
 
 bool acceptedByLetterPrompt(const QByteArray &answer)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/osfile.h"
+#include "platform/files/osfile.h"
 #include "platform/services.h"
 
 #include <QByteArray>

@@ -12,7 +12,7 @@
 //
 // Two kinds of text come from elsewhere and are not listed: on Windows, a
 // failure the Media Control Interface itself reports is shown in its own
-// words (platform/audio_mci.cpp), and a fault of the C++ library shows its
+// words (platform/sound/audio_windows.cpp), and a fault of the C++ library shows its
 // what() text.
 namespace errtext {
 
@@ -38,7 +38,7 @@ inline QString ioError(int code)
     return QStringLiteral("I/O ｴﾗｰ (%1)").arg(code);
 }
 
-// --- The sound cues (platform/wavfile.cpp, audio_qt.cpp, audio_mci.cpp, soundcue.cpp) ---
+// --- The sound cues (platform/sound/: wavfile.cpp, soundcue.cpp and the audio_*.cpp outputs) ---
 // A sound file is neither in the working folder nor in the installed data
 // folder, or what is there by its name is no regular file (a folder, a named
 // pipe, a device).

@@ -1,8 +1,8 @@
 #include "platform/real_services.h"
 
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 #include "platform/boxplace.h"
-#include "platform/console.h"
+#include "platform/start/console.h"
 #include "platform/error.h"
 #include "platform/form.h"
 #include "platform/inputguard.h"

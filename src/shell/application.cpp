@@ -4,9 +4,9 @@
 #include "windows/U_Main.h"
 #include "windows/U_Toroku.h"
 #include "platform/guard.h"
-#include "platform/qtstart.h"
+#include "platform/start/qtstart.h"
 #include "platform/services.h"
-#include "shell/program.h"
+#include "shell/start/program.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qtstart.h"
+#include "platform/start/qtstart.h"
 
 #include <QCommandLineOption>
 #include <QList>

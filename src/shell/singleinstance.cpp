@@ -1,5 +1,7 @@
 #include "shell/singleinstance.h"
 
+#include "platform/session/session.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,23 +13,6 @@
 
 #include <algorithm>
 #include <limits>
-
-#if defined(Q_OS_WIN)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
 
 namespace {
 
@@ -52,46 +37,6 @@ int remainingMs(const QDeadlineTimer &deadline)
 {
     return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, std::numeric_limits<int>::max()));
 }
-
-#if !defined(Q_OS_WIN)
-// Why `path` is no folder that only this login can use, or empty when it is
-// one: a folder itself (not a link to one), this login's, closed to group
-// and others.
-QString privateFolderProblem(const QString &path)
-{
-    struct stat info = {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("%1 cannot be used (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    if (S_ISLNK(info.st_mode))
-        return QStringLiteral("%1 is a link").arg(path);
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(path);
-    if (info.st_uid != ::geteuid())
-        return QStringLiteral("%1 belongs to another user").arg(path);
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return QStringLiteral("%1 is open to other users").arg(path);
-    return {};
-}
-
-// Whether a file is at `path` that is not this login's. Only a user who may
-// write in this login's private folders (root) can have put it there.
-bool someoneElses(const QString &path)
-{
-    struct stat info = {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid != ::geteuid();
-}
-#endif
-
-#if defined(Q_OS_LINUX)
-// Whether the process at the other end of the connection runs as this login.
-bool peerIsThisLogin(const QLocalSocket &socket)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
-        && size == sizeof peer && peer.uid == ::geteuid();
-}
-#endif
 
 // What a knock on the server came to.
 enum class Knock {
@@ -125,18 +70,14 @@ const char *whyStarting(Knock knock)
 // window to the front, stays.
 Knock knockOn(QLocalSocket &socket, const QString &name, const QDeadlineTimer &deadline)
 {
-#if !defined(Q_OS_WIN)
-    if (someoneElses(name))
+    if (session::someoneElses(name))
         return Knock::Stranger;
-#endif
     if (!connectOnce(socket, name))
         return Knock::Unreachable;
-#if defined(Q_OS_LINUX)
-    if (!peerIsThisLogin(socket)) {
+    if (!session::peerIsThisLogin(socket.socketDescriptor())) {
         socket.abort();
         return Knock::Stranger;
     }
-#endif
     const QByteArray expected = SingleInstance::inFrontAnswer();
     QByteArray reply;
     while (reply.size() < expected.size()) {
@@ -153,24 +94,6 @@ Knock knockOn(QLocalSocket &socket, const QString &name, const QDeadlineTimer &d
 QString lockPathIn(const QString &place, const QString &key)
 {
     return place.isEmpty() ? QString() : QDir(place).filePath(key + QStringLiteral(".lock"));
-}
-
-QString serverNameIn([[maybe_unused]] const QString &place, const QString &key)
-{
-#if defined(Q_OS_WIN)
-    return key;
-#else
-    return place.isEmpty() ? QString() : QDir(place).filePath(key);
-#endif
-}
-
-void allowForeground()
-{
-#if defined(Q_OS_WIN)
-    // Windows lets only the program in front bring a window forward: this one,
-    // just started by the pupil, hands that right to the running copy.
-    AllowSetForegroundWindow(ASFW_ANY);
-#endif
 }
 
 } // namespace
@@ -190,10 +113,7 @@ QString SingleInstance::keyOf(const QString &folder)
     QString path = info.canonicalFilePath();
     if (path.isEmpty())
         path = QDir::cleanPath(info.absoluteFilePath());
-#if defined(Q_OS_WIN)
-    // Windows' file names are the same whatever their case.
-    path = path.toCaseFolded();
-#endif
+    path = session::fileIdentity(path);
     // Each login has its own copies: the home folder tells the logins apart.
     const QByteArray identity = (QDir::homePath() + QLatin1Char('\n') + path).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(32);
@@ -202,45 +122,12 @@ QString SingleInstance::keyOf(const QString &folder)
 
 QString SingleInstance::placeOf(QString *problem)
 {
-    QString why;
-#if defined(Q_OS_WIN)
-    // The login's own temporary folder.
-    const QString temp = QDir::tempPath();
-    if (QDir::isAbsolutePath(temp) && QFileInfo(temp).isDir())
-        return temp;
-    why = QStringLiteral("the temporary folder %1 is not a folder").arg(QDir::toNativeSeparators(temp));
-#else
-    // The login's runtime folder, which the system makes for this login alone.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && privateFolderProblem(runtime).isEmpty())
-        return QDir::cleanPath(runtime);
-    // Else a folder of the program's own in the temporary folder. A TMPDIR
-    // that is relative or names no folder would put it into the working
-    // folder, the pupil's: /tmp then.
-    QString temp = qEnvironmentVariable("TMPDIR");
-    if (!QDir::isAbsolutePath(temp) || !QFileInfo(temp).isDir())
-        temp = QStringLiteral("/tmp");
-    const QString own
-        = QDir(QDir::cleanPath(temp)).filePath(QStringLiteral("norumito-") + QString::number(::geteuid()));
-    // Made closed to everyone else. When it is there already, made by an
-    // earlier copy or by someone else, the check tells which.
-    ::mkdir(QFile::encodeName(own).constData(), S_IRWXU);
-    why = privateFolderProblem(own);
-    if (why.isEmpty())
-        return own;
-#endif
-    if (problem)
-        *problem = why;
-    return {};
+    return session::lockPlace(problem);
 }
 
 QString SingleInstance::serverNameOf(const QString &folder)
 {
-#if defined(Q_OS_WIN)
-    return keyOf(folder);
-#else
-    return serverNameIn(placeOf(), keyOf(folder));
-#endif
+    return session::serverNameIn(placeOf(), keyOf(folder));
 }
 
 QString SingleInstance::lockPathOf(const QString &folder)
@@ -264,24 +151,21 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerWait
     QString problem;
     const QString place = placeOf(&problem);
     const QString key = keyOf(m_folder);
-    const QString name = serverNameIn(place, key);
-#if !defined(Q_OS_WIN)
-    if (place.isEmpty()) {
+    const QString name = session::serverNameIn(place, key);
+    // A server that needs a place (a socket file) and has none.
+    if (name.isEmpty()) {
         qWarning("norumito: %s, so there is no lock for this folder: starting all the same, and a second start on this "
                  "folder cannot reach this copy",
                  qPrintable(problem));
         return Claim::First;
     }
-#endif
     QLocalSocket socket;
     if (!place.isEmpty()) {
         const QString lockPath = lockPathIn(place, key);
-#if !defined(Q_OS_WIN)
         // A lock file that is not this login's is none of ours: the folder
         // is, so it can go.
-        if (someoneElses(lockPath))
+        if (session::someoneElses(lockPath))
             QFile::remove(lockPath);
-#endif
         m_lock = std::make_unique<QLockFile>(lockPath);
         // The lock lasts as long as the copy runs: it is stale only when the
         // process that holds it is gone, however old it is.
@@ -296,7 +180,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerWait
             // Another copy holds the folder. It may be starting right now and
             // not listen yet, or be ending and about to let the lock go: try
             // both again until the time is up.
-            allowForeground();
+            session::letOthersComeToFront();
             const Knock knock = knockOn(socket, name, deadline);
             if (knock == Knock::Answered)
                 return Claim::AlreadyRunning;
@@ -312,7 +196,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerWait
     // written): the server alone tells whether a copy runs, without its
     // leftovers being removed.
     m_lock.reset();
-    allowForeground();
+    session::letOthersComeToFront();
     const Knock knock = knockOn(socket, name, deadline);
     if (knock == Knock::Answered)
         return Claim::AlreadyRunning;

@@ -38,6 +38,8 @@ class QLockFile;
 // holder never answers, or what answers is not a copy of this program run by
 // this login, the program runs as usual and says why in one line on standard
 // error: a pupil is never kept out.
+// What differs by system (the place, the server's name, who is on the other
+// end) is asked of platform/session/session.h.
 class SingleInstance : public QObject
 {
     Q_OBJECT

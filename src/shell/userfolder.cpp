@@ -1,28 +1,13 @@
 #include "shell/userfolder.h"
 
 #include "platform/errortexts.h"
+#include "platform/session/session.h"
 #include "platform/services.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-namespace {
-
-// Neither HOME nor an absolute XDG_DATA_HOME is set: the folder would be put
-// under the file system's root ("/" stands in for the missing home), which
-// belongs to no login. Windows and macOS find the login's folder without them.
-bool noHomeFolder()
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    return qEnvironmentVariableIsEmpty("HOME") && QDir::isRelativePath(qEnvironmentVariable("XDG_DATA_HOME"));
-#else
-    return false;
-#endif
-}
-
-} // namespace
 
 QString userFolderPath()
 {
@@ -58,7 +43,8 @@ void useUserFolder(Services &services)
 {
     services.workDir = userFolderPath();
     // Without a home nothing is made at the root; the box says what is missing.
-    const QString problem = noHomeFolder() ? errtext::userFolderWithoutHome : prepareUserFolder(services.workDir);
+    const QString problem
+        = session::noHomeFolder() ? errtext::userFolderWithoutHome : prepareUserFolder(services.workDir);
     // Shown as it stands: the full stop the guard adds to a handler's error
     // is not added to these whole sentences of the program's own, which end
     // in "。" already.

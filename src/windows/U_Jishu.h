@@ -3,7 +3,7 @@
 #include "platform/controls.h"
 #include "platform/checked.h"
 #include "platform/form.h"
-#include "platform/soundcue.h"
+#include "platform/sound/soundcue.h"
 #include "platform/timer.h"
 #include "logic/selfstudy.h"
 

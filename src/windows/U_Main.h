@@ -2,7 +2,7 @@
 
 #include "platform/checked.h"
 #include "platform/form.h"
-#include "platform/soundcue.h"
+#include "platform/sound/soundcue.h"
 #include "platform/timer.h"
 
 #include <QString>

@@ -13,7 +13,7 @@
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include <doctest/doctest.h>
 
-#include "platform/osfile.h"
+#include "platform/files/osfile.h"
 
 #include <filesystem>
 #include <fstream>

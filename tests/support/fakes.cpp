@@ -1,8 +1,8 @@
 #include "support/fakes.h"
 
 #include "platform/error.h"
-#include "platform/soundcue.h"
-#include "platform/wavfile.h"
+#include "platform/sound/soundcue.h"
+#include "platform/sound/wavfile.h"
 
 #include <QDir>
 #include <QFile>

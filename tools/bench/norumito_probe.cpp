@@ -3,7 +3,7 @@
 #include "windows/U_Main.h"
 #include "probe_common.h"
 #include "shell/application.h"
-#include "shell/program.h"
+#include "shell/start/program.h"
 
 #include <string_view>
 

@@ -20,8 +20,8 @@
 #include "checktable.h"
 #include "checkwindow.h"
 #include "daysheet.h"
-#include "platform/console.h"
-#include "platform/display.h"
+#include "platform/start/console.h"
+#include "platform/start/display.h"
 
 #include <QApplication>
 #include <QCommandLineOption>

@@ -1,10 +1,10 @@
 #pragma once
 
 // The identity file's two operations on the operating system's own file
-// calls, without Qt: one implementation for POSIX systems (osfile_posix.cpp)
-// and one for Windows (osfile_win32.cpp), chosen when the program is built.
-// The Windows one is also built on its own with MinGW-w64 and tested under
-// Wine, on the same table of cases as the POSIX one.
+// calls, without Qt: one implementation on the POSIX calls (osfile_posix.cpp:
+// Linux, macOS and the browser) and one on Windows' own (osfile_windows.cpp),
+// chosen when the program is built. Both are also built on their own and run
+// on one table of cases (tests/osfile/), the Windows one under Wine.
 //
 // Failures are reported as Windows system error codes, the numbers the
 // program's error texts are about: on Windows GetLastError() itself, on POSIX
@@ -48,11 +48,3 @@ int readFirstLine(const Path &path, std::size_t limit, std::string &line);
 int writeWhole(const Path &path, const std::string &bytes);
 
 } // namespace osfile
-
-#ifndef _WIN32
-// The Windows system error code for a POSIX error number: Windows' codes where
-// the texts name them (2 file not found, 3 path not found, 5 access denied,
-// 32 sharing violation, 112 disk full), otherwise the error number itself.
-// ENOENT is 2 when the folder the file should be in exists, 3 when it does not.
-int systemErrorCode(int err, bool folderExists);
-#endif

@@ -1,7 +1,7 @@
 // The identity file's operations on Windows: the wide-character file calls,
 // with the system's own error codes.
 
-#include "platform/osfile.h"
+#include "platform/files/osfile.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

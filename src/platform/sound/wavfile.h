@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The check both sound backends make before they open a sound file, so that
-// a missing or broken file is reported with the same text on every system.
+// The check every sound output (audio_*.cpp) makes before it opens a sound
+// file, so that a missing or broken file is reported with the same text on
+// every system.
 
 // Checks that a file is a RIFF/WAVE file with a format and a data chunk. On
 // failure gives the media failure text for the case: "not found" for a name

@@ -1,7 +1,7 @@
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 
 #include "platform/error.h"
-#include "platform/wavfile.h"
+#include "platform/sound/wavfile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,10 @@
-// The identity file's operations on POSIX systems (Linux, macOS).
+// The identity file's operations through the POSIX calls: Linux and macOS on
+// a disk, and the browser on its in-memory file system, where a written file
+// is then handed over to the browser's storage (storage.h).
 
-#include "platform/osfile.h"
-#include "platform/webstorage.h"
+#include "platform/files/osfile.h"
+#include "platform/files/osfile_posix.h"
+#include "platform/files/storage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -186,13 +189,12 @@ int writeWhole(const Path &path, const std::string &bytes)
     std::string overwritten;
     if (!readStart(file.fd, bytes.size(), overwritten))
         return failure(errno, path);
-#if defined(__EMSCRIPTEN__)
-    // The whole old content (a file in memory, and Data.txt is a few bytes),
-    // to put back when the browser's storage refuses the new one.
+    // Where the file still has to be handed over, the whole old content (a
+    // file in memory, and Data.txt is a few bytes), to put back when the
+    // storage refuses the new one.
     std::string whole;
-    if (!readStart(file.fd, static_cast<std::size_t>(st.st_size), whole))
+    if (needsHandOver() && !readStart(file.fd, static_cast<std::size_t>(st.st_size), whole))
         return failure(errno, path);
-#endif
     const std::size_t written = writeAtStart(file.fd, bytes.data(), bytes.size());
     if (written < bytes.size() || ::ftruncate(file.fd, static_cast<off_t>(bytes.size())) != 0) {
         const int err = errno;
@@ -201,16 +203,16 @@ int writeWhole(const Path &path, const std::string &bytes)
             (void)::ftruncate(file.fd, st.st_size);
         return failure(err, path);
     }
-#if defined(__EMSCRIPTEN__)
-    // In the browser the file is kept only once the browser's storage holds
-    // it. When the browser refuses, the old content is put back, so that what
-    // the program reads afterwards is what the storage holds.
-    if (const int code = persistBrowserStorage()) {
-        if (writeAtStart(file.fd, whole.data(), whole.size()) == whole.size())
-            (void)::ftruncate(file.fd, static_cast<off_t>(whole.size()));
-        return code;
+    // The file is kept only once the lasting storage holds it. When that
+    // refuses, the old content is put back, so that what the program reads
+    // afterwards is what the storage holds.
+    if (needsHandOver()) {
+        if (const int code = handOver()) {
+            if (writeAtStart(file.fd, whole.data(), whole.size()) == whole.size())
+                (void)::ftruncate(file.fd, static_cast<off_t>(whole.size()));
+            return code;
+        }
     }
-#endif
     const int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0)

@@ -1,6 +1,10 @@
-#include "platform/webstorage.h"
+// The browser's side of the storage: the page's start-up script
+// (web/storage.js, linked in front of the program) mounts the working folder
+// over IndexedDB and gives Module.norumitoPersist, which stores what was
+// written and answers with a code.
 
-#if defined(__EMSCRIPTEN__)
+#include "platform/files/storage.h"
+
 #include <QEventLoop>
 
 #include <emscripten.h>
@@ -21,9 +25,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void norumitoPersistDone(int code)
         waiting->quit();
 }
 
-// The page's start-up script (web/storage.js, linked in front of the
-// program) mounts the working folder and gives Module.norumitoPersist, which
-// answers with the code.
 EM_JS(void, norumitoPersistStart, (), {
     if (typeof Module.norumitoPersist != 'function') {
         Module._norumitoPersistDone(5);
@@ -32,7 +33,14 @@ EM_JS(void, norumitoPersistStart, (), {
     Module.norumitoPersist().then(function(code) { Module._norumitoPersistDone(code); });
 });
 
-int persistBrowserStorage()
+namespace osfile {
+
+bool needsHandOver()
+{
+    return true;
+}
+
+int handOver()
 {
     // The program waits here while the browser stores, in an event loop of
     // its own, as it waits in a message box: the handler that wrote goes on
@@ -47,9 +55,5 @@ int persistBrowserStorage()
     waiting = nullptr;
     return persistResult;
 }
-#else
-int persistBrowserStorage()
-{
-    return 0;
-}
-#endif
+
+} // namespace osfile

@@ -5,7 +5,7 @@
 // program is shown by the page. One copy per browser profile is kept by the
 // page itself (web/norumito-page.js), before the program starts.
 
-#include "shell/program.h"
+#include "shell/start/program.h"
 
 #include "platform/controls.h"
 #include "platform/real_services.h"

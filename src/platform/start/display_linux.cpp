@@ -1,21 +1,17 @@
-#include "platform/display.h"
+// Linux: the X display is opened the way Qt's own xcb platform opens it, and
+// libxcb's own line on standard error is caught (fcntl, unistd).
 
-#include <QtGlobal>
+#include "platform/start/display.h"
 
-#if defined(Q_OS_LINUX)
-// Linux only: the X display is opened the way Qt's own xcb platform opens it,
-// and libxcb's own line on standard error is caught (fcntl, unistd).
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#endif
 
 namespace {
 
-#if defined(Q_OS_LINUX)
 // While one lives, what is written to standard error goes into a pipe
 // instead; text() gives it back. A write that would fill the pipe is cut
 // short rather than blocking.
@@ -83,14 +79,12 @@ bool xDisplayAnswers(const QString &name, QString &reason)
     reason = catcher.text();
     return answers;
 }
-#endif
 
 } // namespace
 
 DisplayCheck checkDisplay(const QtArguments &qt)
 {
     DisplayCheck check;
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     const QString platform = !qt.platform.isEmpty() ? qt.platform : qEnvironmentVariable("QT_QPA_PLATFORM");
     const QString display = !qt.display.isEmpty() ? qt.display : qEnvironmentVariable("DISPLAY");
     bool usesX = false;
@@ -115,16 +109,11 @@ DisplayCheck checkDisplay(const QtArguments &qt)
         check.result = DisplayCheck::NoneNamed;
         return check;
     }
-#if defined(Q_OS_LINUX)
     if (!xDisplayAnswers(display, check.reason)) {
         check.result = DisplayCheck::Unreachable;
         check.display = display;
         if (check.reason.isEmpty())
             check.reason = QStringLiteral("it is not running, or this login may not use it");
     }
-#endif
-#else
-    Q_UNUSED(qt);
-#endif
     return check;
 }

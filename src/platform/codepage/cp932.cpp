@@ -1,4 +1,4 @@
-#include "logic/cp932.h"
+#include "platform/codepage/cp932.h"
 
 #include <algorithm>
 #include <cstdint>

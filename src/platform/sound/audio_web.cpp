@@ -1,8 +1,8 @@
-#include "platform/audio.h"
+#include "platform/sound/audio.h"
 
 #include "platform/error.h"
 #include "platform/errortexts.h"
-#include "platform/wavfile.h"
+#include "platform/sound/wavfile.h"
 
 #include <QFile>
 #include <QFileInfo>

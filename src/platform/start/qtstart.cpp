@@ -1,4 +1,4 @@
-#include "platform/qtstart.h"
+#include "platform/start/qtstart.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

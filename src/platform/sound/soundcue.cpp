@@ -1,4 +1,4 @@
-#include "platform/soundcue.h"
+#include "platform/sound/soundcue.h"
 
 #include "platform/error.h"
 

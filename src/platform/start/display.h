@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qtstart.h"
+#include "platform/start/qtstart.h"
 
 #include <QString>
 
@@ -24,6 +24,6 @@ struct DisplayCheck
 };
 
 // `qt` gives -platform and -display from the command line, when given. On
-// Linux an X display that Qt would use is opened and closed again; elsewhere
-// the answer is Ready.
+// Linux (display_linux.cpp) an X display that Qt would use is opened and
+// closed again; elsewhere (display_none.cpp) the answer is Ready.
 DisplayCheck checkDisplay(const QtArguments &qt);

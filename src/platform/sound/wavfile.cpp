@@ -1,4 +1,4 @@
-#include "platform/wavfile.h"
+#include "platform/sound/wavfile.h"
 
 #include "platform/error.h"
 #include "platform/errortexts.h"

@@ -1,8 +1,12 @@
-#include "shell/program.h"
+// The program body on the desktop (Linux, macOS, Windows): the command line,
+// the display check, one copy for each working folder, the working folder, and
+// the windows until the main window is closed.
 
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/qtstart.h"
+#include "shell/start/program.h"
+
+#include "platform/start/console.h"
+#include "platform/start/display.h"
+#include "platform/start/qtstart.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
 #include "shell/application.h"

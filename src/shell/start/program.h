@@ -4,6 +4,9 @@
 
 class Application;
 
+// The program's start, one file for each kind of system: program_desktop.cpp
+// (Linux, macOS, Windows) and program_web.cpp (the browser).
+
 // The program body: the program title, the three windows in their order, the
 // event loop until the main window is closed. `afterStart`, when given, runs
 // once the windows exist, just before the event loop (the benchmark's probe

@@ -1,15 +1,8 @@
-#include "platform/console.h"
+// The console on Windows: both programs are windowed programs, so they find
+// their console, their arguments and their printed lines' code page here.
 
-#include <QtGlobal>
+#include "platform/start/console.h"
 
-#ifndef _WIN32
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-#if defined(Q_OS_WIN)
 #include <windows.h>
 
 #include <shellapi.h>
@@ -69,38 +62,6 @@ QByteArray consoleBytes(const QString &text)
 {
     return text.toUtf8();
 }
-#else
-void useParentConsole() {}
 
-QStringList programArguments(int argc, char **argv)
-{
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return args;
-}
-
-QByteArray consoleBytes(const QString &text)
-{
-    return text.toLocal8Bit();
-}
-#endif
-
-#ifndef _WIN32
-void ensureStandardDescriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        // The lower ones are open by now, so this is the lowest free number:
-        // fd itself.
-        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
-    }
-}
-#else
+// A missing standard handle is useParentConsole's matter on Windows.
 void ensureStandardDescriptors() {}
-#endif

@@ -1,7 +1,10 @@
-#include "platform/audio.h"
+// Sound on Linux and macOS through Qt Multimedia: each cue is one
+// QSoundEffect on its file, checked first like every cue (wavfile.h).
+
+#include "platform/sound/audio.h"
 
 #include "platform/error.h"
-#include "platform/wavfile.h"
+#include "platform/sound/wavfile.h"
 
 #include <QApplication>
 #include <QAudioDevice>

@@ -4,9 +4,10 @@
 #include <QString>
 
 // The Japanese Windows code page (932, Shift-JIS) from a table of our own,
-// for a system that has no converter for it (the browser build: no ICU and
-// no Windows). The table is made at build time from Python's cp932 codec
-// (tools/make_cp932_table.py), the same mapping Windows uses.
+// for a system that has neither ICU nor Windows' conversion
+// (codepage_table.cpp). The table is made at build time from Python's cp932
+// codec (tools/make_cp932_table.py), the same mapping Windows uses; it is
+// built on every system, so that its tests run everywhere.
 
 // The bytes of one character, a code point: one byte for ASCII and the
 // half-width katakana, two for the rest; empty when code page 932 cannot hold it.
