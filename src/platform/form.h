@@ -40,6 +40,10 @@ public:
     // A close request, as the title-bar close box or Alt+F4 sends it.
     void closeForm() { close(); }
 
+    // Whether the window still ignores the mouse because it has just been
+    // shown (the first rule above).
+    bool ignoresMouseSinceShown() const { return m_shown.withinDoubleClicks(); }
+
     // The control that the boxes opened over this window must leave in sight,
     // with everything above it (none: boxes open centred on the window).
     QWidget *keptInSightOfBoxes() const { return m_keptInSight; }

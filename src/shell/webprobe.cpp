@@ -5,10 +5,14 @@
 // nothing in the program.
 
 #include "logic/bank.h"
+#include "platform/form.h"
+#include "platform/inputguard.h"
 #include "platform/tickrecord.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
+#include <QPointer>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -22,6 +26,39 @@
 #include <string>
 
 namespace {
+
+// The clock whose ticks the probe reports, handed over at start.
+TickRecordingClock *tickRecord = nullptr;
+
+// What the checks wait for in place of fixed pauses: when each window and box
+// was last shown, on the program's clock.
+class InputWatch : public QObject
+{
+public:
+    QHash<const QObject *, qint64> shownAt;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            shownAt.insert(watched, tickRecord->msecsSinceMidnight());
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+InputWatch *inputWatch = nullptr;
+
+// Whether a window takes presses already: a window (Form) once it no longer
+// ignores the mouse as just shown, a box once the double-click interval since
+// it was shown has passed. The probe's filter sees a box's showing after the
+// box's own guard does, so it never answers early.
+bool takesPresses(const QWidget *window)
+{
+    if (const auto *form = dynamic_cast<const Form *>(window))
+        return !form->ignoresMouseSinceShown();
+    const auto shown = inputWatch->shownAt.constFind(window);
+    return shown == inputWatch->shownAt.constEnd() || !Moment(*tickRecord, shown.value()).withinDoubleClicks();
+}
 
 // A control by its path from a window: "F_Main", "F_Main/ST1",
 // "F_Jishu/LB1" (object names, as the code gives them).
@@ -83,9 +120,9 @@ std::string textOf(const std::string &path)
     return json(w->windowTitle());
 }
 
-// Where a control is on the page, in CSS pixels, and whether it is shown and
-// can be pressed: {"x","y","w","h","visible","enabled"}. A list's row:
-// "F_Jishu/LB1#3".
+// Where a control is on the page, in CSS pixels, whether it is shown and
+// enabled, and whether its window takes presses yet:
+// {"x","y","w","h","visible","enabled","ready"}. A list's row: "F_Jishu/LB1#3".
 std::string rectOf(const std::string &path)
 {
     const auto hash = path.find('#');
@@ -103,15 +140,15 @@ std::string rectOf(const std::string &path)
     }
     std::string out = rectJson(r);
     out.pop_back();
-    out += QStringLiteral(",\"visible\":%1,\"enabled\":%2}")
-               .arg(w->isVisible() ? QStringLiteral("true") : QStringLiteral("false"),
-                    w->isEnabled() ? QStringLiteral("true") : QStringLiteral("false"))
+    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    out += QStringLiteral(",\"visible\":%1,\"enabled\":%2,\"ready\":%3}")
+               .arg(flag(w->isVisible()), flag(w->isEnabled()), flag(takesPresses(w->window())))
                .toStdString();
     return out;
 }
 
-// The box that is open, if any: {"kind","title","text","rect","ok"} with
-// the place of its OK button, or null.
+// The box that is open, if any: {"kind","title","text","rect","ok","ready"}
+// with the place of its OK button and whether it takes presses yet, or null.
 std::string openBox()
 {
     QWidget *box = QApplication::activeModalWidget();
@@ -137,7 +174,7 @@ std::string openBox()
     }
     return ("{\"kind\":" + json(kind) + ",\"title\":" + json(box->windowTitle()) + ",\"text\":" + json(text)
             + ",\"rect\":" + rectJson(box->frameGeometry()) + ",\"ok\":" + (ok ? rectJson(globalRect(ok)) : "null")
-            + "}");
+            + ",\"ready\":" + (takesPresses(box) ? "true" : "false") + "}");
 }
 
 // The correct multipliers of a prompt in the question bank: "left,right"
@@ -164,9 +201,6 @@ std::string dataFileHex()
     return file.readAll().toHex().toStdString();
 }
 
-// The clock whose ticks the probe reports, handed over at start.
-const TickRecordingClock *tickRecord = nullptr;
-
 // The last ticks of the program's timers (the benchmark's measure of how
 // precisely a time limit ends in the browser).
 std::string ticksJson()
@@ -189,11 +223,14 @@ std::string ticksJson()
 
 } // namespace
 
-// Called once at start with the clock whose ticks the probe reports; it also
-// keeps this file in the program (nothing else refers to it).
-void linkWebProbe(const TickRecordingClock &ticks)
+// Called once at start, the application made, with the clock whose ticks the
+// probe reports; it also keeps this file in the program (nothing else refers
+// to it).
+void linkWebProbe(TickRecordingClock &ticks)
 {
     tickRecord = &ticks;
+    inputWatch = new InputWatch;
+    qApp->installEventFilter(inputWatch);
 }
 
 // The calls are plain exported functions that pass text through one buffer

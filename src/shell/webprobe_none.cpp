@@ -4,4 +4,4 @@
 
 class TickRecordingClock;
 
-void linkWebProbe(const TickRecordingClock &) {}
+void linkWebProbe(TickRecordingClock &) {}

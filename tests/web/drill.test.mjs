@@ -43,7 +43,8 @@ for (const [device, settings] of [['a Chromebook (mouse)', chromebook], ['an iPa
     assert.equal(limit[0].index, 1);
     assert.ok(limit[0].late >= 0, `the limit ended ${-limit[0].late} ms early`);
     assert.ok(sounds[0].at >= limit[0].at - limit[0].late, 'the cue started before the limit ended');
-    assert.equal(await text(page, 'F_Main/BtnNext'), '次');
+    // The run is over: 次 is off until リセット.
+    assert.equal((await rect(page, 'F_Main/BtnNext')).enabled, false);
     assert.deepEqual(page.problems, []);
     await context.close();
   });
@@ -53,10 +54,16 @@ test('a double tap on 自習 opens the registration window and registers nobody'
   const context = await newContext(shared.browser, tablet);
   const page = await openProgram(context, shared.site.url);
   const r = await rect(page, 'F_Main/BtnJishu');
+  await page.evaluate(() => {
+    window.tapsEnded = 0;
+    window.addEventListener('touchend', () => ++window.tapsEnded, true);
+  });
   await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
   await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
-  await until(() => rect(page, 'F_Toroku'), (v) => v.visible, 5000, 'the registration window');
-  await page.waitForTimeout(500);
+  // Both taps given to the page, then a turn of the program's event loop,
+  // which runs after the next frame: whatever the second tap does is done.
+  await until(() => page.evaluate(() => window.tapsEnded), (n) => n >= 2, 5000, 'the page given both taps');
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
   assert.equal((await rect(page, 'F_Toroku')).visible, true);
   assert.equal((await rect(page, 'F_Jishu')).visible, false);
   assert.equal(await dataFile(page), '5a');

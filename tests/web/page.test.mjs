@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, newContext, openProgram, pageAndBrowser, rect, tablet, text, until } from './support.mjs';
+import { chromebook, newContext, openProgram, pageAndBrowser, rect, register, tablet, text, until } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const shared = pageAndBrowser();
@@ -59,8 +59,14 @@ test('on a Chromebook the page loads without an error and draws the main window 
 
   // The window as drawn, against the picture of it kept with the tests
   // (NORUMITO_UPDATE_PICTURES=1 writes it anew after a change of the window).
-  await page.waitForTimeout(500); // the next frames of the canvas
-  const shot = await page.screenshot({ clip: { x: main.x, y: main.y, width: main.w, height: main.h } });
+  // The canvas drawn to the end: two shots in a row the same.
+  const clip = { x: main.x, y: main.y, width: main.w, height: main.h };
+  let previous = await page.screenshot({ clip });
+  const shot = await until(() => page.screenshot({ clip }), (next) => {
+    const same = next.equals(previous);
+    previous = next;
+    return same;
+  }, 5000, 'the main window drawn to the end');
   const reference = path.join(here, 'main-window.png');
   if (process.env.NORUMITO_UPDATE_PICTURES === '1' || !fs.existsSync(reference)) {
     fs.writeFileSync(reference, shot);
@@ -77,9 +83,20 @@ test('on an iPad the main and the self-study windows fit on the screen', async (
   const page = await openProgram(context, shared.site.url);
   const main = await rect(page, 'F_Main');
   assert.ok(main.x >= 0 && main.y >= 0 && main.x + main.w <= 1024 && main.y + main.h <= 768, JSON.stringify(main));
-  // The self-study window is as large as the main one and opens over it.
   for (const control of ['F_Main/BitBtn1', 'F_Main/BtnJishu', 'F_Main/BtnNext', 'F_Main/BtnReset']) {
     const r = await rect(page, control);
+    assert.ok(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1024 && r.y + r.h <= 768, `${control}: ${JSON.stringify(r)}`);
+  }
+  // The self-study window, after a registration by taps, with every button
+  // in reach.
+  await register(page, 0);
+  const study = await until(() => rect(page, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
+  assert.ok(study.x >= 0 && study.y >= 0 && study.x + study.w <= 1024 && study.y + study.h <= 768,
+            JSON.stringify(study));
+  for (const control of ['F_Jishu/BtnNext', 'F_Jishu/BtnHantei', 'F_Jishu/BtnReset', 'F_Jishu/BtnClose',
+                         'F_Jishu/LB1', 'F_Jishu/LB2']) {
+    const r = await rect(page, control);
+    assert.ok(r.visible, `${control} shown`);
     assert.ok(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1024 && r.y + r.h <= 768, `${control}: ${JSON.stringify(r)}`);
   }
   assert.deepEqual(page.problems, []);

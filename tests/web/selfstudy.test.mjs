@@ -12,10 +12,11 @@ const area = 1; // 面積: 14 prompts
 async function startTest(page) {
   await register(page, 0); // "A", student number 1
   await until(() => rect(page, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
-  await page.waitForTimeout(600); // past the just-shown window's double-press guard
   await press(page, `F_Jishu/RG1/item${area}`);
+  // 次 is off until リセット starts a test.
+  assert.equal((await rect(page, 'F_Jishu/BtnNext')).enabled, false);
   await press(page, 'F_Jishu/BtnReset');
-  assert.equal(await text(page, 'F_Jishu/BtnNext'), '次');
+  await until(() => rect(page, 'F_Jishu/BtnNext'), (v) => v.enabled, 3000, '次 on after リセット');
 }
 
 // Taps the multipliers the bank gives for the prompt on show (or others).
@@ -74,7 +75,6 @@ test('after a wrong answer the memorise box leaves the answer in sight and keeps
   // Wholly on the iPad's screen, OK within reach.
   assert.ok(shown.rect.x >= 0 && shown.rect.y >= 0 && shown.rect.x + shown.rect.w <= 1024
             && shown.rect.y + shown.rect.h <= 768, JSON.stringify(shown.rect));
-  await page.waitForTimeout(600);
   await closeBox(page);
   assert.equal((await rect(page, 'F_Jishu/BtnNext')).enabled, false);
   assert.equal(await text(page, 'F_Jishu/LblMachigai'), '1');

@@ -155,7 +155,15 @@ export async function soundsStarted(page) {
 export async function reloadProgram(page) {
   await page.reload();
   await page.waitForFunction(() => window.norumito && window.norumito.phase !== 'loading', null, { timeout: 120000 });
-  await page.waitForTimeout(600);
+  await mainWindowTakesPresses(page);
+}
+
+// A window ignores presses in its first moments, as the rest of the double
+// press that opened it; a pupil's first press comes later than that. With the
+// program running, this waits until its main window takes presses.
+async function mainWindowTakesPresses(page) {
+  if (await page.evaluate(() => window.norumito.phase) === 'running')
+    await until(() => rect(page, 'F_Main'), (v) => v && v.ready, 5000, 'the main window taking presses');
 }
 
 // Opens the page and waits until the program's main window is up. Collects
@@ -168,9 +176,7 @@ export async function openProgram(context, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.norumito && window.norumito.phase !== 'loading',
                              null, { timeout: 120000 });
-  // A window keeps a press in its first moments for the rest of the double
-  // press that opened it; a pupil's first press comes later than that.
-  await page.waitForTimeout(600);
+  await mainWindowTakesPresses(page);
   return page;
 }
 
@@ -197,6 +203,13 @@ export async function ticks(page) {
 export async function bankAnswer(page, category, prompt) {
   return call(page, 'norumitoBankAnswer', category, prompt);
 }
+// Waits until the window (by name) or the open box takes presses: a window or
+// box that has just been shown ignores them for a double-click interval.
+export async function takesPresses(page, window) {
+  if (window === undefined)
+    return until(() => box(page), (v) => v && v.ready, 5000, 'the box taking presses');
+  return until(() => rect(page, window), (v) => v && v.visible && v.ready, 5000, `${window} taking presses`);
+}
 
 // Waits until `probe` gives what `wanted` accepts (the program works between
 // the browser's frames); fails after `ms` with the last value seen.
@@ -213,10 +226,11 @@ export async function until(probe, wanted, ms = 5000, what = 'the program') {
   }
 }
 
-// A press in the middle of a control (or of a list's row, "F_Jishu/LB1#3"):
-// a tap on a touch context, a mouse click otherwise.
+// A press in the middle of a control (or of a list's row, "F_Jishu/LB1#3"),
+// once it is shown and enabled and its window takes presses: a tap on a touch
+// context, a mouse click otherwise.
 export async function press(page, control) {
-  const r = await until(() => rect(page, control), (v) => v && v.visible && v.enabled, 5000, control);
+  const r = await until(() => rect(page, control), (v) => v && v.visible && v.enabled && v.ready, 5000, control);
   await pressAt(page, r.x + r.w / 2, r.y + r.h / 2);
 }
 
@@ -229,10 +243,9 @@ export async function pressAt(page, x, y) {
 
 // Presses the OK button of the open box and waits until it is gone.
 export async function closeBox(page) {
-  const b = await until(() => box(page), (v) => v && v.ok, 5000, 'a box');
-  // A box keeps a press in its first moments for the rest of the double
+  // A box ignores presses in its first moments, as the rest of the double
   // press that opened it.
-  await page.waitForTimeout(600);
+  const b = await until(() => box(page), (v) => v && v.ok && v.ready, 5000, 'a box taking presses');
   await pressAt(page, b.ok.x + b.ok.w / 2, b.ok.y + b.ok.h / 2);
   await until(() => box(page), (v) => v === null, 5000, 'the box closing');
   return b;
@@ -242,8 +255,7 @@ export async function closeBox(page) {
 // taps on the scroll bar's right end, then 登録.
 export async function register(page, steps) {
   await press(page, 'F_Main/BtnJishu');
-  await until(() => rect(page, 'F_Toroku'), (v) => v.visible, 5000, 'the registration window');
-  await page.waitForTimeout(600); // past the just-shown window's double-press guard
+  await takesPresses(page, 'F_Toroku');
   const bar = await rect(page, 'F_Toroku/SB1');
   for (let i = 0; i < steps; ++i) {
     const before = await text(page, 'F_Toroku/ST1');

@@ -33,7 +33,7 @@ EM_JS(void, norumitoProgramStarted, (), {
 // The page's read-only view of the windows and of the ticks of the program's
 // timers, for the browser tests and the benchmark: webprobe.cpp in the page
 // they drive, nothing in the page a school serves (webprobe_none.cpp).
-void linkWebProbe(const TickRecordingClock &ticks);
+void linkWebProbe(TickRecordingClock &ticks);
 
 namespace {
 
