@@ -1,4 +1,5 @@
-// Where the windows first appear, and how wide the boxes are for their captions.
+// Where the windows first appear, where they go when the screen changes size,
+// and how wide the boxes are for their captions.
 
 #include "windows/U_Jishu.h"
 #include "windows/U_Main.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -28,6 +30,29 @@ QPointF offCentre(const QWidget *w)
     return QRectF(w->frameGeometry()).center() - QRectF(area).center();
 }
 
+// The screen changes size, as a tablet turned or a browser window resized
+// tells Qt; the screen's old size comes back when the test ends.
+class ScreenChange
+{
+public:
+    ScreenChange()
+        : m_screen(QGuiApplication::primaryScreen()),
+          m_geometry(m_screen->geometry()),
+          m_available(m_screen->availableGeometry())
+    {}
+    ~ScreenChange() { to(m_geometry, m_available); }
+    void to(const QRect &geometry, const QRect &available)
+    {
+        QWindowSystemInterface::handleScreenGeometryChange(m_screen, geometry, available);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    }
+
+private:
+    QScreen *m_screen;
+    QRect m_geometry;
+    QRect m_available;
+};
+
 } // namespace
 
 class TstPlacement : public QObject
@@ -38,6 +63,9 @@ private slots:
     void firstShowingCentresFrameAndAll_data();
     void firstShowingCentresFrameAndAll();
     void laterShowingsKeepThePlace();
+    void screenChangeKeepsWindowsOnScreen_data();
+    void screenChangeKeepsWindowsOnScreen();
+    void hiddenWindowFollowsTheScreen();
     void windowPlaceKeepsTitleBarOnScreen_data();
     void windowPlaceKeepsTitleBarOnScreen();
     void windowLargerThanScreenOpensAtItsTopLeft_data();
@@ -101,6 +129,65 @@ void TstPlacement::laterShowingsKeepThePlace()
     QVERIFY(w.isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.pos(), moved);
+}
+
+void TstPlacement::screenChangeKeepsWindowsOnScreen_data()
+{
+    QTest::addColumn<QPoint>("dragged"); // by the pupil before the change
+    QTest::addColumn<QRect>("screen"); // the new screen, all of it available
+    QTest::addColumn<bool>("placedAgain"); // or left where it was
+    // A landscape tablet turned upright, and back; a browser window resized.
+    QTest::newRow("centred, turned upright: centred again") << QPoint() << QRect(0, 0, 768, 1024) << true;
+    QTest::newRow("centred, screen grown: centred again") << QPoint() << QRect(0, 0, 1366, 900) << true;
+    QTest::newRow("centred, screen smaller than the window: title bar on it")
+        << QPoint() << QRect(0, 0, 300, 200) << true;
+    QTest::newRow("moved, still on the grown screen: stays") << QPoint(-40, 30) << QRect(0, 0, 1366, 900) << false;
+    QTest::newRow("moved, no longer on the screen: placed again") << QPoint(200, 100) << QRect(0, 0, 640, 480) << true;
+}
+
+// A window follows a screen that changes size: still centred (not moved by
+// the pupil), or no longer wholly on the screen, it is placed as at its first
+// showing on the new screen; moved by the pupil and still on it, it stays.
+void TstPlacement::screenChangeKeepsWindowsOnScreen()
+{
+    QFETCH(QPoint, dragged);
+    QFETCH(QRect, screen);
+    QFETCH(bool, placedAgain);
+    StartedProgram p("C");
+    TF_Main &w = *p.app.F_Main;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(qAbs(offCentre(&w).x()) <= 0.5 && qAbs(offCentre(&w).y()) <= 0.5);
+    const QPoint moved = w.pos() + dragged;
+    if (!dragged.isNull()) {
+        w.move(moved); // the pupil drags it
+        QTRY_COMPARE(w.pos(), moved);
+    }
+    ScreenChange change;
+    change.to(screen, screen);
+    const QPoint expected = placedAgain ? windowPlace(w.frameGeometry().size(), screen) : moved;
+    QTRY_COMPARE(w.frameGeometry().topLeft(), expected);
+    // The title bar's left end, by which it is moved, is on the screen.
+    QVERIFY(screen.contains(w.frameGeometry().topLeft()));
+}
+
+// A window hidden while the screen changes is where the rule puts it when it
+// is shown again, not off the screen it left.
+void TstPlacement::hiddenWindowFollowsTheScreen()
+{
+    StartedProgram p("C");
+    Application &app = p.app;
+    TF_Jishu &w = *app.F_Jishu;
+    w.showForm();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    pupil::close(w);
+    QVERIFY(w.isHidden());
+    ScreenChange change;
+    const QRect upright(0, 0, 768, 1024);
+    change.to(upright, upright);
+    pupil::selfStudy(*app.F_Main);
+    QVERIFY(w.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.frameGeometry().topLeft(), windowPlace(w.frameGeometry().size(), upright));
 }
 
 void TstPlacement::windowPlaceKeepsTitleBarOnScreen_data()

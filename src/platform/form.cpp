@@ -28,6 +28,11 @@ Form::Form(Services &services, const QString &caption, int clientWidth, int clie
     setFixedSize(clientWidth, clientHeight);
     setFont(makeFont(fontname::msPGothic, 12));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    followScreen(QGuiApplication::primaryScreen());
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *screen) {
+        followScreen(screen);
+        screenChanged();
+    });
 }
 
 void Form::showForm()
@@ -120,7 +125,31 @@ void Form::centreOnScreen()
     QMargins frame = frameOf(this);
     if (frame.isNull())
         frame = lastFrame;
-    move(windowPlace(size().grownBy(frame), screen->availableGeometry()));
+    m_centredAt = windowPlace(size().grownBy(frame), screen->availableGeometry());
+    move(m_centredAt);
+}
+
+void Form::followScreen(QScreen *screen)
+{
+    if (m_followedScreen)
+        disconnect(m_followedScreen, nullptr, this, nullptr);
+    m_followedScreen = screen;
+    if (screen)
+        connect(screen, &QScreen::availableGeometryChanged, this, &Form::screenChanged);
+}
+
+// The screen changed size. A window not yet placed is centred at its first
+// showing anyway. One still where it was centred (the pupil has not moved
+// it) is centred on the new screen; one that no longer lies wholly on it is
+// placed as at a first showing, so that its title bar and its close button
+// can be reached. A window the pupil moved that still fits stays where it is.
+void Form::screenChanged()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!m_placed || !screen)
+        return;
+    if (pos() == m_centredAt || !screen->availableGeometry().contains(frameGeometry()))
+        centreOnScreen();
 }
 
 // A window manager frames a window only once it is on screen, and the first

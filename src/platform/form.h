@@ -3,15 +3,22 @@
 #include "platform/inputguard.h"
 #include "platform/services.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <initializer_list>
+
+class QScreen;
 
 // A fixed-size window with a dialog border, built in code from its layout.
 // show and hide run the window's show and hide handlers (through the guard)
 // before they return; the first showing centres it, frame included, on the
 // screen (a window larger than the screen opens at its top-left corner, title
-// bar on screen), later ones keep it where it was.
+// bar on screen), later ones keep it where it was. When the screen itself
+// changes (a tablet turned, a browser window resized), a window still where
+// it was centred is centred again, and one that no longer lies wholly on the
+// screen is placed as at its first showing; one the pupil moved and that
+// still fits stays.
 //
 // Mouse presses reach the window's controls only when they make sense for a
 // pupil's hands:
@@ -71,6 +78,8 @@ protected:
 
 private:
     void centreOnScreen();
+    void followScreen(QScreen *screen);
+    void screenChanged();
     void centreFramed();
     void watchMouse();
     bool nearOpeningPress(QPoint global) const;
@@ -79,6 +88,10 @@ private:
     QWidget *m_firstTabStop = nullptr;
     QWidget *m_keptInSight = nullptr;
     bool m_placed = false;
+    // Where the last centring put the frame's top-left corner.
+    QPoint m_centredAt;
+    // The screen whose size changes are followed.
+    QPointer<QScreen> m_followedScreen;
     // The first placement waits for the window's frame to centre it again.
     bool m_centringFrame = false;
     bool m_mouseWatched = false;
