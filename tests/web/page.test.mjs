@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, newContext, openProgram, pageAndBrowser, rect, register, tablet, text, until } from './support.mjs';
+import { chromebook, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text, until } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const shared = pageAndBrowser();
@@ -99,6 +99,33 @@ test('on an iPad the main and the self-study windows fit on the screen', async (
     assert.ok(r.visible, `${control} shown`);
     assert.ok(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1024 && r.y + r.h <= 768, `${control}: ${JSON.stringify(r)}`);
   }
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+// An iPad turned in the middle of a drill, and back, and a browser window
+// made smaller than the window: the main window comes back to the middle of
+// what the page has now, or with its title bar and left side on it.
+test('an iPad turned mid-drill keeps the main window on the screen, centred, and 閉じる in reach', async () => {
+  const context = await newContext(shared.browser, tablet);
+  const page = await openProgram(context, shared.site.url);
+  await press(page, 'F_Main/BtnReset');
+  await press(page, 'F_Main/BtnNext');
+  const centred = (width, height) => (v) => v && Math.abs(v.x + v.w / 2 - width / 2) <= 8
+                                           && Math.abs(v.y + v.h / 2 - height / 2) <= 24;
+  for (const [width, height] of [[768, 1024], [1024, 768], [1366, 768]]) {
+    await page.setViewportSize({ width, height });
+    const main = await until(() => rect(page, 'F_Main'), centred(width, height), 5000,
+                             `the main window in the middle of ${width}x${height}`);
+    const close = await rect(page, 'F_Main/BitBtn1');
+    assert.ok(close.x >= 0 && close.x + close.w <= width && close.y + close.h <= height,
+              `閉じる on ${width}x${height}: ${JSON.stringify(close)} in ${JSON.stringify(main)}`);
+  }
+  // Smaller than the window: its top-left corner, where the title bar starts, on the page.
+  await page.setViewportSize({ width: 400, height: 300 });
+  const small = await until(() => rect(page, 'F_Main'), (v) => v && v.x >= 0 && v.x <= 8 && v.y >= 0 && v.y <= 40,
+                            5000, 'the main window at the top left of 400x300');
+  assert.ok(small.w > 400, JSON.stringify(small));
   assert.deepEqual(page.problems, []);
   await context.close();
 });
