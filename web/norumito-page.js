@@ -348,7 +348,9 @@
     // the browser's storage for this site, shared by all its tabs, so a
     // second tab would write over the first one's registration.
     if (navigator.locks && navigator.locks.request) {
+      var granted = false;
       navigator.locks.request('norumito', { ifAvailable: true }, function (lock) {
+        granted = true;
         if (!lock) {
           showNotice('ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。', false);
           state.phase = 'other-tab';
@@ -356,6 +358,14 @@
         }
         // Held for as long as this page is open.
         return start().then(function () { return new Promise(function () {}); }, failed);
+      }).catch(function (error) {
+        // A browser that keeps nothing for this site (storage refused)
+        // refuses its locks as well: no tab has anything to write over, so
+        // the program starts without one.
+        if (!granted)
+          start().catch(failed);
+        else
+          console.warn('ノルミト変換: ' + error);
       });
     } else {
       start().catch(failed);

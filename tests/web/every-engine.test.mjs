@@ -7,7 +7,7 @@
 // the page mouse events, so there a tap is a mouse click (engines.mjs);
 // Chromium and Firefox get real touches.
 //
-// Time is the page's own virtual clock (hooks.js, "?hooks&clock"): it stands
+// Time is the page's own virtual clock (hooks.js, "?clock"): it stands
 // still and moves only when the test says, the same way in every engine, so
 // that "ten seconds after the release" means the same everywhere. How late
 // the real time-up comes in each engine is the benchmark's to measure
@@ -18,7 +18,7 @@ import { engineNames, openEngine } from './engines.mjs';
 import { servePage, until } from './support.mjs';
 
 let site;
-before(async () => { site = await servePage(); });
+before(async () => { site = await servePage(undefined, { hooks: true }); });
 after(async () => { await site?.close(); });
 
 const tabletSize = { width: 1024, height: 768, touch: true };
@@ -42,7 +42,7 @@ const problems = async (s) => (await s.evaluate(() => window.norumitoProblems))
 // Opens the page and waits for the program's main window; the clock then
 // stands still.
 async function open(s) {
-  await s.goto(`${site.url}?hooks&clock`);
+  await s.goto(`${site.url}?clock`);
   await until(() => s.evaluate(() => window.norumito && window.norumito.phase), (p) => p && p !== 'loading',
               120000, 'the page');
   await s.evaluate(() => window.norumitoClock.pause());
