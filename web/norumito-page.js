@@ -113,58 +113,96 @@
     });
   }
 
-  // A later start: is there a new version on the server? No answer (no
-  // network) or the same version: the kept one starts. A new one: its
-  // download with the progress bar, then the page again on it; a download
-  // that fails or stands still leaves the kept version to start (the new one
-  // goes on in the background, and the next start takes it once it is all
-  // there).
-  function lookForNewVersion(container, registration) {
-    if (registration.waiting)
-      return takeNewVersion(container, registration.waiting);
+  // The version on the server, as its service worker names it; null when
+  // the server does not answer within a few seconds (no network). The worker
+  // is no file it keeps, so this goes to the server: the browser asks
+  // whether the worker changed since it last read it, and an unchanged one
+  // comes back as "not modified", without its content. (The browser's own
+  // check of the worker, registration.update(), is held back for some
+  // seconds after the browser starts, and would hold the start back.)
+  function versionOnServer() {
+    var abort = typeof AbortController === 'function' ? new AbortController() : null;
     return new Promise(function (resolve) {
-      var timer = setTimeout(function () { resolve(null); }, checkWaitMs);
-      registration.update().then(function () {
+      var timer = setTimeout(function () {
+        if (abort)
+          abort.abort();
+        resolve(null);
+      }, checkWaitMs);
+      fetch('norumito-sw.js', { cache: 'no-cache', signal: abort ? abort.signal : undefined }).then(function (response) {
+        return response.ok ? response.text() : '';
+      }).then(function (script) {
+        var line = /^self\.norumitoRelease = (.*);$/m.exec(script);
         clearTimeout(timer);
-        resolve(registration.installing || registration.waiting);
-      }, function () {
+        resolve(line ? JSON.parse(line[1]).version : null);
+      }).catch(function () {
         clearTimeout(timer);
         resolve(null);
       });
-    }).then(function (worker) {
-      if (!worker)
+    });
+  }
+
+  // A later start: is there a new version on the server? No answer (no
+  // network) or the same version: the kept one starts. A new one: the
+  // browser installs it (the worker downloads it whole, with the progress
+  // bar), then the page is loaded again on it; a download that fails or
+  // stands still leaves the kept version to start (a download still going
+  // on in the background is taken at the next start, once it is all there).
+  function lookForNewVersion(container, registration, running) {
+    if (registration.waiting)
+      return takeNewVersion(container, registration.waiting);
+    var found = registration.installing ? Promise.resolve(true) : versionOnServer().then(function (version) {
+      return !!version && version !== running;
+    });
+    return found.then(function (isNew) {
+      if (!isNew)
         return undefined;
+      state.updating = true;
       loadingText.textContent = '新しい版を読み込んでいます…';
+      loadingBar.value = 0;
       return new Promise(function (resolve) {
-        var stalled = setTimeout(resolve, stallWaitMs);
-        container.addEventListener('message', function (event) {
-          if (event.data && event.data.norumito === 'progress') {
-            clearTimeout(stalled);
-            stalled = setTimeout(resolve, stallWaitMs);
-          }
-        });
-        reached(worker, 'installed').then(function () {
+        // Given up when the download stands still (the browser's check that
+        // comes first may take some seconds).
+        var stalled = null;
+        function wait() {
           clearTimeout(stalled);
-          resolve(takeNewVersion(container, worker));
+          stalled = setTimeout(function () { resolve(null); }, stallWaitMs);
+        }
+        wait();
+        container.addEventListener('message', function (event) {
+          if (event.data && event.data.norumito === 'progress')
+            wait();
+        });
+        var installing = registration.installing ? Promise.resolve(registration.installing)
+          : registration.update().then(function () { return registration.installing || registration.waiting; });
+        installing.then(function (worker) {
+          return worker ? reached(worker, 'installed').then(function () { return worker; }) : null;
+        }).then(function (worker) {
+          clearTimeout(stalled);
+          resolve(worker);
         }, function () {
           clearTimeout(stalled);
-          resolve();
+          resolve(null);
         });
+      }).then(function (worker) {
+        return worker ? takeNewVersion(container, worker) : undefined;
       }).then(function () {
+        state.updating = false;
         loadingText.textContent = '読み込んでいます…';
-        loadingBar.value = 0;
       });
     });
   }
 
   // Before the program is read: the worker registered, and the page's files
-  // kept (first visit) or a new version looked for (later starts). Resolves
-  // when the program can be read; any failure leaves the page to read it
-  // from the server.
+  // kept at a first visit. Resolves once the program can be read, with
+  // `checked`: a promise that resolves once this version is the one to run
+  // (at a later start, when the server has said it has no new one, or gave
+  // no answer), so that the program is read and compiled from the kept copy
+  // meanwhile. Any failure leaves the page to read its files from the
+  // server.
   function keepFiles() {
     var container = workers();
     if (!container)
-      return Promise.resolve();
+      return Promise.resolve({ checked: null });
     container.addEventListener('message', function (event) {
       var m = event.data;
       if (m && m.norumito === 'progress' && m.total > 0)
@@ -175,17 +213,20 @@
     return container.register('norumito-sw.js').then(function (registration) {
       var active = registration.active;
       if (active && container.controller && container.controller.scriptURL === active.scriptURL)
-        return lookForNewVersion(container, registration);
+        return { checked: lookForNewVersion(container, registration, (window.norumitoBuild || {}).version) };
       // Loaded past the worker (a reload that skips the browser's caches):
       // this once, from the server.
       if (active)
-        return undefined;
+        return { checked: null };
       // A first visit: the worker downloads the page's files, then answers.
       return reached(registration.installing || registration.waiting, 'activated').then(function () {
         return answeredBy(container, checkWaitMs);
+      }).then(function () {
+        return { checked: null };
       });
     }).catch(function (error) {
       console.warn('ノルミト変換: ' + error);
+      return { checked: null };
     });
   }
 
@@ -221,7 +262,7 @@
         if (keep)
           chunks.push(step.value);
         received += step.value.length;
-        if (total > 0)
+        if (total > 0 && !state.updating)
           loadingBar.value = Math.min(95, 95 * received / total);
         return pump();
       });
@@ -274,10 +315,10 @@
   }
 
   function start() {
-    return keepFiles().then(function () {
+    return keepFiles().then(function (kept) {
       var build = window.norumitoBuild || {};
       state.version = build.version || null;
-      return Promise.all([downloadProgram('norumito.wasm', build.wasmSize), loadScript('norumito.js')]);
+      return Promise.all([downloadProgram('norumito.wasm', build.wasmSize), loadScript('norumito.js'), kept.checked]);
     }).then(function (results) {
       var wasmModule = results[0];
       loadingText.textContent = '準備しています…';
