@@ -113,13 +113,14 @@
     });
   }
 
-  // The version on the server, as its service worker names it; null when
-  // the server does not answer within a few seconds (no network). The worker
-  // is no file it keeps, so this goes to the server: the browser asks
-  // whether the worker changed since it last read it, and an unchanged one
-  // comes back as "not modified", without its content. (The browser's own
-  // check of the worker, registration.update(), is held back for some
-  // seconds after the browser starts, and would hold the start back.)
+  // The version on the server, as its norumito-build.js names it; null when
+  // the server does not answer within a few seconds (no network). Asked
+  // past the worker's cache (cache: 'no-cache'; the worker lets such a
+  // fetch through): the browser asks whether the file changed since it last
+  // read it, and an unchanged one comes back as "not modified", without its
+  // content. (The browser's own check of the worker, registration.update(),
+  // is held back for some seconds after the browser starts, and would hold
+  // every start back.)
   function versionOnServer() {
     var abort = typeof AbortController === 'function' ? new AbortController() : null;
     return new Promise(function (resolve) {
@@ -128,12 +129,12 @@
           abort.abort();
         resolve(null);
       }, checkWaitMs);
-      fetch('norumito-sw.js', { cache: 'no-cache', signal: abort ? abort.signal : undefined }).then(function (response) {
+      fetch('norumito-build.js', { cache: 'no-cache', signal: abort ? abort.signal : undefined }).then(function (response) {
         return response.ok ? response.text() : '';
       }).then(function (script) {
-        var line = /^self\.norumitoRelease = (.*);$/m.exec(script);
+        var named = /version: "([0-9a-f]+)"/.exec(script);
         clearTimeout(timer);
-        resolve(line ? JSON.parse(line[1]).version : null);
+        resolve(named ? named[1] : null);
       }).catch(function () {
         clearTimeout(timer);
         resolve(null);

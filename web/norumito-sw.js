@@ -150,7 +150,9 @@ self.addEventListener('message', (event) => {
 // The page's own files come from the cache: the page itself at the folder's
 // address or as index.html (whatever its query, so that a link with one
 // starts without a network as well), and every file of the list. Anything
-// else goes to the network as if there were no worker.
+// else goes to the network as if there were no worker, and so does a fetch
+// of the page's script that asks the server itself (cache: 'no-cache'): the
+// page's question whether the server has a new version.
 async function fromCache(name, request) {
   const cache = await caches.open(cacheName);
   const kept = await cache.match(new URL(name, scope).href);
@@ -170,7 +172,7 @@ self.addEventListener('fetch', (event) => {
   }
   if (request.mode === 'navigate' && (name === '' || name === 'index.html'))
     name = 'index.html';
-  else if (url.search !== '' || !listed.has(name))
+  else if (url.search !== '' || !listed.has(name) || (request.destination === '' && request.cache !== 'default'))
     return;
   event.respondWith(fromCache(name, request));
 });
