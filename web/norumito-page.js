@@ -45,7 +45,7 @@
   // been opened, and a later start fetches nothing. At a first visit the
   // worker downloads the page's files (the progress bar follows it) and the
   // program is then read from what it keeps. At a later start the kept
-  // version runs, once the browser has asked the server whether a new one is
+  // version runs, once the page has asked the server whether a new one is
   // there: a new version is downloaded whole before the page is loaded again
   // on it. Where the browser has no service worker for the page (plain HTTP
   // from another machine, storage refused, some private windows), the page
@@ -84,13 +84,17 @@
     });
   }
 
-  // Resolves once this page is answered by the worker, or after `ms`.
-  function answeredBy(container, ms) {
+  // Resolves once this page is answered by `worker` (not by a worker of
+  // another page higher up on the same server), or after `ms`.
+  function answeredBy(container, worker, ms) {
     return new Promise(function (resolve) {
-      if (container.controller)
-        return resolve();
-      container.addEventListener('controllerchange', function () { resolve(); });
+      function look() {
+        if (container.controller && container.controller.scriptURL === worker.scriptURL)
+          resolve();
+      }
+      container.addEventListener('controllerchange', look);
       setTimeout(resolve, ms);
+      look();
     });
   }
 
@@ -220,8 +224,9 @@
       if (active)
         return { checked: null };
       // A first visit: the worker downloads the page's files, then answers.
-      return reached(registration.installing || registration.waiting, 'activated').then(function () {
-        return answeredBy(container, checkWaitMs);
+      var worker = registration.installing || registration.waiting;
+      return reached(worker, 'activated').then(function () {
+        return answeredBy(container, worker, checkWaitMs);
       }).then(function () {
         return { checked: null };
       });
