@@ -118,7 +118,8 @@
   }
 
   // The version on the server, as its norumito-build.js names it; null when
-  // the server does not answer within a few seconds (no network). Asked
+  // the browser knows it is offline, or the server does not answer within a
+  // few seconds (no network). Asked
   // past the worker's cache (cache: 'no-cache'; the worker lets such a
   // fetch through): the browser asks whether the file changed since it last
   // read it, and an unchanged one comes back as "not modified", without its
@@ -126,6 +127,8 @@
   // is held back for some seconds after the browser starts, and would hold
   // every start back.)
   function versionOnServer() {
+    if (navigator.onLine === false)
+      return Promise.resolve(null);
     var abort = typeof AbortController === 'function' ? new AbortController() : null;
     return new Promise(function (resolve) {
       var timer = setTimeout(function () {

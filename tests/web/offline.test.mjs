@@ -52,6 +52,10 @@ async function start(profile, url, use, { device = chromebook, offline = false }
       if (!r.url().startsWith(url) || r.status() !== 200)
         return;
       const name = new URL(r.url()).pathname.slice(1) || 'index.html';
+      // The page's question whether the server has a new version: asked of
+      // the server, and no file the page runs.
+      if (name === 'norumito-build.js' && r.request().resourceType() === 'fetch')
+        return;
       bodies.push(r.body().then((b) => page.files.set(name, { sha: sha256(b), fromWorker: r.fromServiceWorker() }),
                                 () => {}));
     });
@@ -115,10 +119,11 @@ test('the second start carries nothing over the network: every file comes from t
       assert.ok(fromWorker, `${name} came from the worker`);
     assertFilesOf(page, release);
   });
-  // What reached the server: the browser asking whether the worker (and,
-  // while the worker starts, the page itself) changed, each answered "not
-  // modified"; no file's content.
-  assert.ok(site.requests.some((r) => r.path === '/norumito-sw.js'), JSON.stringify(site.requests));
+  // What reached the server: the page asking whether norumito-build.js
+  // changed (and the browser asking the same of the worker, or of the page
+  // itself while the worker starts), each answered "not modified"; no
+  // file's content.
+  assert.ok(site.requests.some((r) => r.path === '/norumito-build.js'), JSON.stringify(site.requests));
   assert.deepEqual(site.requests.filter((r) => r.status !== 304 || r.bytes !== 0), []);
 });
 
@@ -237,9 +242,13 @@ test('a browser that keeps nothing for the site runs the program from the server
       assert.equal(await text(page, 'F_Main'), 'ノルミトの練習（MADE BY ソラネコ塾）');
       assert.ok(await page.locator('#storage-note').isVisible());
       assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), false);
+      assert.ok(page.files.has('norumito.wasm'));
+      for (const [name, { fromWorker }] of page.files)
+        assert.equal(fromWorker, false, `${name} came from the server (or the browser's HTTP cache)`);
       assert.deepEqual(page.problems, []);
     });
-    assert.ok(site.requests.some((r) => r.path === '/norumito.wasm'), `the ${visit} start read the program`);
+    if (visit === 'first')
+      assert.ok(site.requests.some((r) => r.path === '/norumito.wasm'), 'the first start read the program');
   }
 });
 
@@ -262,7 +271,8 @@ test('a page on plain HTTP from another machine gets no worker and runs as befor
                                  { timeout: 120000 });
       assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
       assert.equal(await page.evaluate(() => window.isSecureContext || 'serviceWorker' in navigator), false);
-      assert.ok(site.requests.some((r) => r.path === '/norumito.wasm'), `the ${visit} start read the program`);
+      if (visit === 'first')
+        assert.ok(site.requests.some((r) => r.path === '/norumito.wasm'), 'the first start read the program');
     }
     assert.deepEqual(problems, []);
   } finally {
