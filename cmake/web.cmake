@@ -64,6 +64,10 @@ function(norumito_web_program target site)
     # add it; the program is a plain executable of the shared CMakeLists).
     "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16"
     -Os
+    # One more optimisation over the whole program after asyncify has
+    # instrumented it (emcc optimises before): 0.34 MB less WebAssembly, 38 KB
+    # less to download compressed (5.46 MB for every file of the page).
+    "SHELL:-s BINARYEN_EXTRA_PASSES=-Oz"
     -lidbfs.js
     ${pre_js_options}
     "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP0.wav@/norumito-data/MP0.wav"
