@@ -1,6 +1,6 @@
 # The browser build (Qt for WebAssembly, scripts/qt_web.sh): the program as a
 # web page. The same code as on the desktop, with the browser's sound
-# (platform/audio_web.cpp), storage (web/storage.js) and fonts; the page
+# (platform/sound/audio_web.cpp), storage (web/storage.js) and fonts; the page
 # around it is web/. ./package.sh web makes the folder a school puts on its
 # web server.
 #
@@ -64,6 +64,10 @@ function(norumito_web_program target site)
     # add it; the program is a plain executable of the shared CMakeLists).
     "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16"
     -Os
+    # One more optimisation over the whole program after asyncify has
+    # instrumented it (emcc optimises before): 0.34 MB less WebAssembly, 38 KB
+    # less to download compressed (5.46 MB for every file of the page).
+    "SHELL:-s BINARYEN_EXTRA_PASSES=-Oz"
     -lidbfs.js
     ${pre_js_options}
     "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP0.wav@/norumito-data/MP0.wav"
@@ -84,16 +88,23 @@ function(norumito_web_program target site)
       VERBATIM)
     list(APPEND files ${site}/${to})
   endwhile()
-  # The program, and what the page must know of it before it arrives (the
-  # size of its WebAssembly, for the progress bar).
-  add_custom_command(OUTPUT ${site}/norumito.js ${site}/norumito.wasm ${site}/norumito-build.js
+  # The program beside the page.
+  add_custom_command(OUTPUT ${site}/norumito.js ${site}/norumito.wasm
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:${target}>/norumito.js
             $<TARGET_FILE_DIR:${target}>/norumito.wasm ${site}/
-    COMMAND ${CMAKE_COMMAND} -DWASM=${site}/norumito.wasm -DOUT=${site}/norumito-build.js
-            -P ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
-    DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
+    DEPENDS ${target}
     VERBATIM)
-  add_custom_target(${target}_site ALL DEPENDS ${files} ${site}/norumito.js)
+  # Once every other file is there: what the page must know of the program
+  # before it arrives (the size of its WebAssembly, for the progress bar), and
+  # the service worker with this version's list of files, which keeps the
+  # page in the browser for use without a network (web/norumito-sw.js).
+  add_custom_command(OUTPUT ${site}/norumito-build.js ${site}/norumito-sw.js
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DWORKER=${CMAKE_SOURCE_DIR}/web/norumito-sw.js
+            -P ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
+    DEPENDS ${files} ${site}/norumito.js ${site}/norumito.wasm ${CMAKE_SOURCE_DIR}/web/norumito-sw.js
+            ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
+    VERBATIM)
+  add_custom_target(${target}_site ALL DEPENDS ${files} ${site}/norumito.js ${site}/norumito-sw.js)
 endfunction()
 
 norumito_web_program(norumito ${CMAKE_BINARY_DIR}/site

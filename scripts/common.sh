@@ -139,8 +139,19 @@ make_web_zip() {
     cp -r "$site" "$stage/$name"
     mkdir -p "$out"
     rm -f "$out/$name.zip"
-    # Fixed times and order, so that the same build gives the same zip.
-    find "$stage/$name" -exec touch -h -d '2000-01-01 00:00:00' {} +
+    # Fixed times and order, so that the same build gives the same zip. The
+    # time is the version's own: SOURCE_DATE_EPOCH, or the last commit's for a
+    # checkout without changes, or now. Unpacked on the school's server the
+    # files keep it, and the server tells browsers by a file's time (its
+    # Last-Modified, or an ETag made from it) whether the file changed: a new
+    # version with the old version's time would be "not modified" to every
+    # browser that kept the page (web/norumito-sw.js), and never taken.
+    local when=${SOURCE_DATE_EPOCH:-}
+    if [ -z "$when" ] && git rev-parse --git-dir >/dev/null 2>&1 && [ -z "$(git status --porcelain)" ]; then
+        when=$(git log -1 --format=%ct)
+    fi
+    when=${when:-$(date +%s)}
+    find "$stage/$name" -exec touch -h -d "@$when" {} +
     (cd "$stage" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$out/$name.zip" -@)
     rm -rf "$stage"
     echo "$out/$name.zip"

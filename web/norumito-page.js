@@ -38,36 +38,278 @@
     }
   }
 
-  // The program, read with a progress bar. The bar follows the size the
+  // ---- The page's files kept in the browser (norumito-sw.js) ----
+  //
+  // Over HTTPS, or from this machine, a service worker keeps every file of
+  // the page, so that the program starts without a network once the page has
+  // been opened, and a later start fetches nothing. At a first visit the
+  // worker downloads the page's files (the progress bar follows it) and the
+  // program is then read from what it keeps. At a later start the kept
+  // version runs, once the page has asked the server whether a new one is
+  // there: a new version is downloaded whole before the page is loaded again
+  // on it. Where the browser has no service worker for the page (plain HTTP
+  // from another machine, storage refused, some private windows), the page
+  // reads its files from the server as it always did.
+
+  // How long a start waits for the server's answer about a new version, and
+  // how long a new version's download may stand still, before the kept
+  // version starts (a network that is there but does not answer).
+  var checkWaitMs = 3000;
+  var stallWaitMs = 10000;
+
+  function workers() {
+    try {
+      return window.isSecureContext && navigator.serviceWorker ? navigator.serviceWorker : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // Resolves once `worker` has come as far as `wanted` (installed,
+  // activated); rejects if its version could not be taken.
+  function reached(worker, wanted) {
+    var order = ['installing', 'installed', 'activating', 'activated'];
+    return new Promise(function (resolve, reject) {
+      function look() {
+        if (worker.state === 'redundant') {
+          worker.removeEventListener('statechange', look);
+          reject(new Error('the page\'s files could not be kept'));
+        } else if (order.indexOf(worker.state) >= order.indexOf(wanted)) {
+          worker.removeEventListener('statechange', look);
+          resolve();
+        }
+      }
+      worker.addEventListener('statechange', look);
+      look();
+    });
+  }
+
+  // Resolves once this page is answered by `worker` (not by a worker of
+  // another page higher up on the same server), or after `ms`.
+  function answeredBy(container, worker, ms) {
+    return new Promise(function (resolve) {
+      function look() {
+        if (container.controller && container.controller.scriptURL === worker.scriptURL)
+          resolve();
+      }
+      container.addEventListener('controllerchange', look);
+      setTimeout(resolve, ms);
+      look();
+    });
+  }
+
+  // A version installed while an older one ran: the page is loaded again on
+  // it. Asked for only before the program starts, so that nothing a pupil
+  // does is cut short. If the worker does not take over, the kept version
+  // starts after all.
+  function takeNewVersion(container, worker) {
+    return new Promise(function (resolve) {
+      var waiting = true;
+      container.addEventListener('controllerchange', function () {
+        if (waiting)
+          location.reload();
+      });
+      worker.postMessage('norumito-take-new-version');
+      setTimeout(function () {
+        waiting = false;
+        resolve();
+      }, checkWaitMs);
+    });
+  }
+
+  // The version on the server, as its norumito-build.js names it; null when
+  // the browser knows it is offline, or the server does not answer within a
+  // few seconds (no network). Asked
+  // past the worker's cache (cache: 'no-cache'; the worker lets such a
+  // fetch through): the browser asks whether the file changed since it last
+  // read it, and an unchanged one comes back as "not modified", without its
+  // content. (The browser's own check of the worker, registration.update(),
+  // is held back for some seconds after the browser starts, and would hold
+  // every start back.)
+  function versionOnServer() {
+    if (navigator.onLine === false)
+      return Promise.resolve(null);
+    var abort = typeof AbortController === 'function' ? new AbortController() : null;
+    return new Promise(function (resolve) {
+      var timer = setTimeout(function () {
+        if (abort)
+          abort.abort();
+        resolve(null);
+      }, checkWaitMs);
+      fetch('norumito-build.js', { cache: 'no-cache', signal: abort ? abort.signal : undefined }).then(function (response) {
+        return response.ok ? response.text() : '';
+      }).then(function (script) {
+        var named = /version: "([0-9a-f]+)"/.exec(script);
+        clearTimeout(timer);
+        resolve(named ? named[1] : null);
+      }).catch(function () {
+        clearTimeout(timer);
+        resolve(null);
+      });
+    });
+  }
+
+  // A later start: is there a new version on the server? No answer (no
+  // network) or the same version: the kept one starts. A new one: the
+  // browser installs it (the worker downloads it whole, with the progress
+  // bar), then the page is loaded again on it; a download that fails or
+  // stands still leaves the kept version to start (a download still going
+  // on in the background is taken at the next start, once it is all there).
+  function lookForNewVersion(container, registration, running) {
+    if (registration.waiting)
+      return takeNewVersion(container, registration.waiting);
+    var found = registration.installing ? Promise.resolve(true) : versionOnServer().then(function (version) {
+      return !!version && version !== running;
+    });
+    return found.then(function (isNew) {
+      if (!isNew)
+        return undefined;
+      state.updating = true;
+      loadingText.textContent = '新しい版を読み込んでいます…';
+      loadingBar.value = 0;
+      return new Promise(function (resolve) {
+        // Given up when the download stands still (the browser's check that
+        // comes first may take some seconds).
+        var stalled = null;
+        function wait() {
+          clearTimeout(stalled);
+          stalled = setTimeout(function () { resolve(null); }, stallWaitMs);
+        }
+        wait();
+        container.addEventListener('message', function (event) {
+          if (event.data && event.data.norumito === 'progress')
+            wait();
+        });
+        var installing = registration.installing ? Promise.resolve(registration.installing)
+          : registration.update().then(function () { return registration.installing || registration.waiting; });
+        installing.then(function (worker) {
+          return worker ? reached(worker, 'installed').then(function () { return worker; }) : null;
+        }).then(function (worker) {
+          clearTimeout(stalled);
+          resolve(worker);
+        }, function () {
+          clearTimeout(stalled);
+          resolve(null);
+        });
+      }).then(function (worker) {
+        return worker ? takeNewVersion(container, worker) : undefined;
+      }).then(function () {
+        state.updating = false;
+        loadingText.textContent = '読み込んでいます…';
+      });
+    });
+  }
+
+  // Before the program is read: the worker registered, and the page's files
+  // kept at a first visit. Resolves once the program can be read, with
+  // `checked`: a promise that resolves once this version is the one to run
+  // (at a later start, when the server has said it has no new one, or gave
+  // no answer), so that the program is read and compiled from the kept copy
+  // meanwhile. Any failure leaves the page to read its files from the
+  // server.
+  function keepFiles() {
+    var container = workers();
+    if (!container)
+      return Promise.resolve({ checked: null });
+    container.addEventListener('message', function (event) {
+      var m = event.data;
+      if (m && m.norumito === 'progress' && m.total > 0)
+        loadingBar.value = Math.min(95, 95 * m.received / m.total);
+    });
+    if (container.startMessages)
+      container.startMessages();
+    return container.register('norumito-sw.js').then(function (registration) {
+      var active = registration.active;
+      if (active && container.controller && container.controller.scriptURL === active.scriptURL)
+        return { checked: lookForNewVersion(container, registration, (window.norumitoBuild || {}).version) };
+      // Loaded past the worker (a reload that skips the browser's caches):
+      // this once, from the server.
+      if (active)
+        return { checked: null };
+      // A first visit: the worker downloads the page's files, then answers.
+      var worker = registration.installing || registration.waiting;
+      return reached(worker, 'activated').then(function () {
+        return answeredBy(container, worker, checkWaitMs);
+      }).then(function () {
+        return { checked: null };
+      });
+    }).catch(function (error) {
+      console.warn('ノルミト変換: ' + error);
+      return { checked: null };
+    });
+  }
+
+  // ---- The program ----
+
+  // Whatever stops the program from arriving: the pupil reads that the
+  // download failed (a compile or start error reads otherwise).
+  function downloadError(message) {
+    var error = new Error(message);
+    error.download = true;
+    return error;
+  }
+
+  // Reads a body to its end, moving the progress bar against the size the
   // build wrote beside the program (norumito-build.js): a server that
   // compresses the download announces only the compressed size, while the
-  // bytes read here are the uncompressed ones.
-  function download(url, size) {
-    return fetch(url).then(function (response) {
-      if (!response.ok)
-        throw new Error(url + ': ' + response.status);
-      var total = size || Number(response.headers.get('Content-Length')) || 0;
-      if (!response.body || !response.body.getReader)
-        return response.arrayBuffer();
-      var reader = response.body.getReader();
-      var chunks = [];
-      var received = 0;
-      function pump() {
-        return reader.read().then(function (step) {
-          if (step.done) {
-            var bytes = new Uint8Array(received);
-            var at = 0;
-            chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
-            return bytes.buffer;
-          }
+  // bytes read here are the uncompressed ones. Resolves with the bytes if
+  // `keep`.
+  function readCounting(body, total, keep) {
+    var reader = body.getReader();
+    var chunks = [];
+    var received = 0;
+    function pump() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          if (!keep)
+            return null;
+          var bytes = new Uint8Array(received);
+          var at = 0;
+          chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+          return bytes;
+        }
+        if (keep)
           chunks.push(step.value);
-          received += step.value.length;
-          if (total > 0)
-            loadingBar.value = Math.min(95, 95 * received / total);
-          return pump();
+        received += step.value.length;
+        if (total > 0 && !state.updating)
+          loadingBar.value = Math.min(95, 95 * received / total);
+        return pump();
+      });
+    }
+    return pump().catch(function (error) {
+      throw downloadError(String(error && error.message || error));
+    });
+  }
+
+  // Downloads the program's WebAssembly and compiles it as it arrives
+  // (WebAssembly.compileStreaming on the response itself), so that the
+  // browser can keep the compiled code for the next start. The progress bar
+  // reads a copy of the same stream. A server that does not send the type
+  // application/wasm, or a browser without streaming, gets the bytes
+  // compiled whole.
+  function downloadProgram(url, size) {
+    return fetch(url).catch(function (error) {
+      throw downloadError(String(error && error.message || error));
+    }).then(function (response) {
+      if (!response.ok)
+        throw downloadError(url + ': ' + response.status);
+      var total = size || Number(response.headers.get('Content-Length')) || 0;
+      var type = response.headers.get('Content-Type') || '';
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().catch(function (error) {
+          throw downloadError(String(error && error.message || error));
+        }).then(function (bytes) { return WebAssembly.compile(bytes); });
+      }
+      if (typeof WebAssembly.compileStreaming !== 'function' || type.split(';')[0].trim() !== 'application/wasm') {
+        return readCounting(response.body, total, true).then(function (bytes) {
+          return WebAssembly.compile(bytes);
         });
       }
-      return pump();
+      var arrived = readCounting(response.clone().body, total, false);
+      var compiled = WebAssembly.compileStreaming(response);
+      // A broken download fails both: the download's reason is the one told.
+      compiled.catch(function () {});
+      return arrived.then(function () { return compiled; });
     });
   }
 
@@ -76,15 +318,18 @@
       var script = document.createElement('script');
       script.src = url;
       script.onload = resolve;
-      script.onerror = function () { reject(new Error(url)); };
+      script.onerror = function () { reject(downloadError(url)); };
       document.body.appendChild(script);
     });
   }
 
   function start() {
-    var build = window.norumitoBuild || {};
-    return Promise.all([download('norumito.wasm', build.wasmSize), loadScript('norumito.js')]).then(function (results) {
-      var wasmBytes = results[0];
+    return keepFiles().then(function (kept) {
+      var build = window.norumitoBuild || {};
+      state.version = build.version || null;
+      return Promise.all([downloadProgram('norumito.wasm', build.wasmSize), loadScript('norumito.js'), kept.checked]);
+    }).then(function (results) {
+      var wasmModule = results[0];
       loadingText.textContent = '準備しています…';
       loadingBar.value = 97;
       // The program draws on a canvas it makes inside this element.
@@ -95,8 +340,8 @@
       return window.createQtAppInstance({
         qtContainerElements: [container],
         instantiateWasm: function (imports, done) {
-          WebAssembly.instantiate(wasmBytes, imports).then(function (result) {
-            done(result.instance, result.module);
+          WebAssembly.instantiate(wasmModule, imports).then(function (instance) {
+            done(instance, wasmModule);
           }, function (error) {
             showNotice('ノルミト変換を起動できませんでした。ページを読み込み直してください。（' + error + '）', true);
           });
@@ -143,14 +388,19 @@
       return;
     }
     var failed = function (error) {
-      showNotice('ノルミト変換を読み込めませんでした。ネットワークを確かめて、ページを読み込み直してください。（' +
-                 error.message + '）', true);
+      if (error && error.download)
+        showNotice('ノルミト変換を読み込めませんでした。ネットワークを確かめて、ページを読み込み直してください。（' +
+                   error.message + '）', true);
+      else if (state.phase !== 'notice')
+        showNotice('ノルミト変換を起動できませんでした。ページを読み込み直してください。（' + error + '）', true);
     };
     // One copy for each browser profile: the working folder (Data.txt) is
     // the browser's storage for this site, shared by all its tabs, so a
     // second tab would write over the first one's registration.
     if (navigator.locks && navigator.locks.request) {
+      var granted = false;
       navigator.locks.request('norumito', { ifAvailable: true }, function (lock) {
+        granted = true;
         if (!lock) {
           showNotice('ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。', false);
           state.phase = 'other-tab';
@@ -158,6 +408,14 @@
         }
         // Held for as long as this page is open.
         return start().then(function () { return new Promise(function () {}); }, failed);
+      }).catch(function (error) {
+        // A browser that keeps nothing for this site (storage refused)
+        // refuses its locks as well: no tab has anything to write over, so
+        // the program starts without one.
+        if (!granted)
+          start().catch(failed);
+        else
+          console.warn('ノルミト変換: ' + error);
       });
     } else {
       start().catch(failed);

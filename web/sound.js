@@ -1,5 +1,5 @@
 // Linked in front of the program (emcc --pre-js): the sound cues through the
-// browser's Web Audio, for platform/audio_web.cpp. Browsers let a page sound
+// browser's Web Audio, for platform/sound/audio_web.cpp. Browsers let a page sound
 // only after a press; the first press, tap or key unlocks the audio, so that
 // a cue a timer starts later (TIME UP, ten seconds on) is heard, on an iPad
 // too.

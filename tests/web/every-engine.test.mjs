@@ -2,12 +2,13 @@
 // WebKit (every browser on an iPad) and Firefox. In each, on an iPad's
 // screen with taps where the engine can send them: the page loads without
 // an error, a drill reaches TIME UP ten seconds after the release of 次 with
-// its cue, a registration is kept over a reload, and a self-study answer is
-// judged with its mark and cue. WebKitGTK's driver takes a touch but hands
-// the page mouse events, so there a tap is a mouse click (engines.mjs);
-// Chromium and Firefox get real touches.
+// its cue, a registration is kept over a reload, a self-study answer is
+// judged with its mark and cue, and the page starts again from what its
+// service worker keeps once its server is gone. WebKitGTK's driver takes a
+// touch but hands the page mouse events, so there a tap is a mouse click
+// (engines.mjs); Chromium and Firefox get real touches.
 //
-// Time is the page's own virtual clock (hooks.js, "?hooks&clock"): it stands
+// Time is the page's own virtual clock (hooks.js, "?clock"): it stands
 // still and moves only when the test says, the same way in every engine, so
 // that "ten seconds after the release" means the same everywhere. How late
 // the real time-up comes in each engine is the benchmark's to measure
@@ -18,7 +19,7 @@ import { engineNames, openEngine } from './engines.mjs';
 import { servePage, until } from './support.mjs';
 
 let site;
-before(async () => { site = await servePage(); });
+before(async () => { site = await servePage(undefined, { hooks: true }); });
 after(async () => { await site?.close(); });
 
 const tabletSize = { width: 1024, height: 768, touch: true };
@@ -41,8 +42,8 @@ const problems = async (s) => (await s.evaluate(() => window.norumitoProblems))
 
 // Opens the page and waits for the program's main window; the clock then
 // stands still.
-async function open(s) {
-  await s.goto(`${site.url}?hooks&clock`);
+async function open(s, url = site.url) {
+  await s.goto(`${url}?clock`);
   await until(() => s.evaluate(() => window.norumito && window.norumito.phase), (p) => p && p !== 'loading',
               120000, 'the page');
   await s.evaluate(() => window.norumitoClock.pause());
@@ -151,6 +152,21 @@ for (const engine of engineNames) {
         assert.equal(await text(s, 'F_Jishu/LblSeikai'), '1');
         assert.equal(await text(s, 'F_Jishu/LblMachigai'), '1');
         assert.deepEqual(await problems(s), []);
+      });
+
+      await t.test('with its server gone, the page starts again from what its service worker keeps', async () => {
+        const away = await servePage(undefined, { hooks: true });
+        try {
+          await open(s, away.url);
+          assert.equal(await s.evaluate(() => !!navigator.serviceWorker.controller), true);
+        } finally {
+          await away.close();
+        }
+        await s.reload();
+        await until(() => s.evaluate(() => window.norumito && window.norumito.phase), (p) => p && p !== 'loading',
+                    120000, 'the page without its server');
+        assert.equal(await s.evaluate(() => window.norumito.phase), 'running');
+        assert.equal(await text(s, 'F_Main'), 'ノルミトの練習（MADE BY ソラネコ塾）');
       });
     } finally {
       await s.close();

@@ -1,7 +1,7 @@
-// Served by the tests' own web server in front of the page's script, when the
-// page is opened with "?hooks" (support.mjs): the same records in every
-// engine, where a WebDriver session has no way of its own to run a script
-// before the page's.
+// Served by the tests' own web server in front of the page's script, when it
+// serves the page with hooks (servePage in support.mjs): the same records in
+// every engine, where a WebDriver session has no way of its own to run a
+// script before the page's.
 //
 //   window.norumitoProblems       console errors and uncaught errors
 //   window.norumitoSoundsStarted  every Web Audio sound started: the cue's
@@ -11,7 +11,7 @@
 //   window.norumitoAudioContexts  every AudioContext the page made
 //   window.norumitoLastRelease    performance.now() at the last pointerup or
 //                                 touchend (the release of a press)
-//   window.norumitoClock          with "?hooks&clock": the page's time stands
+//   window.norumitoClock          with "?clock": the page's time stands
 //                                 still after pause() and moves only by
 //                                 runFor(ms), as Playwright's clock does in
 //                                 Chromium (WebDriver has none)

@@ -3,12 +3,14 @@
 // driven by Playwright, and a pupil's taps and reads on the program's windows
 // through the page's probe (src/shell/webprobe.cpp).
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const types = {
@@ -31,49 +33,116 @@ export function unpackPage(zip) {
   return { dir, root: path.join(dir, folder) };
 }
 
-const hooksScript = path.join(path.dirname(fileURLToPath(import.meta.url)), 'hooks.js');
+const here = path.dirname(fileURLToPath(import.meta.url));
+const hooksScript = path.join(here, 'hooks.js');
+const checkout = path.resolve(here, '..', '..');
+
+// The list of a version the service worker keeps, as the build writes it in
+// front of the worker's code (cmake/web_build_info.cmake).
+const releaseLine = /^self\.norumitoRelease = (.*);$/m;
+export function releaseOf(root) {
+  return JSON.parse(fs.readFileSync(path.join(root, 'norumito-sw.js'), 'utf8').match(releaseLine)[1]);
+}
+
+// Writes norumito-build.js and norumito-sw.js anew for the files in `root`,
+// as the build does once the page's files are there: a new version of the
+// page after a change of its files.
+export function writeRelease(root) {
+  execFileSync('cmake', [`-DSITE=${root}`, `-DWORKER=${path.join(checkout, 'web', 'norumito-sw.js')}`,
+                         '-P', path.join(checkout, 'cmake', 'web_build_info.cmake')]);
+  return releaseOf(root);
+}
 
 // Unpacks a zip of the page (by default NORUMITO_WEB_ZIP: the page whose
 // program carries the probe) and serves its one folder on a free loopback
-// port, as any static web server would. Returns {url, root, close}.
-export async function servePage(zip = process.env.NORUMITO_WEB_ZIP) {
+// port, as a school's static web server does: each file with its
+// Last-Modified time, "not modified" to a browser that has the same one, and
+// no other caching rule. Loopback is a secure origin, so the page's service
+// worker is registered as over HTTPS. Options:
+//   gzip   compressed for browsers that accept it, as a server with
+//          compression on sends it (the images as they are);
+//   hooks  every index.html with the tests' own records (hooks.js) in front
+//          of the page's scripts, and the service worker's list saying so,
+//          so that the worker keeps that page (never part of the zip).
+// Returns {url, root, requests, close}: `requests` records each request as
+// {path, status, bytes} (bytes: of the body sent, as it went over the wire).
+export async function servePage(zip = process.env.NORUMITO_WEB_ZIP, { gzip = false, hooks = false } = {}) {
   if (!zip || !fs.existsSync(zip))
     throw new Error('NORUMITO_WEB_ZIP must name the zip of the page built with the probe (build-web/site-probed)');
   const { dir, root } = unpackPage(zip);
+  const requests = [];
+  const compressed = new Map();
+  const hooked = (page) => page.replace('<script ', '<script src="norumito-test-hooks.js"></script>\n<script ');
+
+  // The file's bytes as served: with the hooks, the page and the worker's
+  // list of it.
+  function content(name, file) {
+    const bytes = fs.readFileSync(file);
+    if (!hooks)
+      return bytes;
+    if (name === 'index.html')
+      return Buffer.from(hooked(bytes.toString('utf8')));
+    if (name === 'norumito-sw.js') {
+      const page = Buffer.from(hooked(fs.readFileSync(path.join(root, 'index.html'), 'utf8')));
+      const release = JSON.parse(bytes.toString('utf8').match(releaseLine)[1]);
+      const entry = release.files.find((f) => f[0] === 'index.html');
+      entry[1] = page.length;
+      entry[2] = crypto.createHash('sha256').update(page).digest('hex');
+      return Buffer.from(bytes.toString('utf8').replace(releaseLine, `self.norumitoRelease = ${JSON.stringify(release)};`));
+    }
+    return bytes;
+  }
+
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
-    const name = decodeURIComponent(url.pathname);
-    // The tests' own records (hooks.js), in front of the page's scripts,
-    // when the page is opened with "?hooks": never part of the zip.
-    if (name === '/norumito-test-hooks.js') {
-      res.writeHead(200, { 'Content-Type': types['.js'], 'Cache-Control': 'no-store' });
-      res.end(fs.readFileSync(hooksScript));
+    const name = decodeURIComponent(url.pathname).replace(/^\//, '') || 'index.html';
+    const answer = (status, headers, body) => {
+      requests.push({ path: url.pathname + url.search, status, bytes: body ? body.length : 0 });
+      res.writeHead(status, headers);
+      res.end(body);
+    };
+    // The tests' own records (hooks.js), with hooks: never part of the zip.
+    if (hooks && name === 'norumito-test-hooks.js') {
+      answer(200, { 'Content-Type': types['.js'] }, fs.readFileSync(hooksScript));
       return;
     }
-    if ((name === '/' || name === '/index.html') && url.searchParams.has('hooks')) {
-      const page = fs.readFileSync(path.join(root, 'index.html'), 'utf8')
-        .replace('<script ', '<script src="norumito-test-hooks.js"></script>\n<script ');
-      res.writeHead(200, { 'Content-Type': types['.html'], 'Cache-Control': 'no-store' });
-      res.end(page);
+    const file = path.join(root, name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      answer(404, {}, null);
       return;
     }
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
+    const stat = fs.statSync(file);
+    const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
+    const since = Date.parse(req.headers['if-modified-since'] || '');
+    const headers = { 'Last-Modified': modified.toUTCString() };
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      answer(304, headers, null);
       return;
     }
-    const body = fs.readFileSync(file);
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Content-Length': body.length, 'Cache-Control': 'no-store' });
-    res.end(body);
+    const type = types[path.extname(file)] || 'application/octet-stream';
+    let body = content(name, file);
+    headers['Content-Type'] = type;
+    if (gzip && !type.startsWith('image/png')) {
+      headers.Vary = 'Accept-Encoding';
+      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        const key = `${name} ${stat.mtimeMs} ${stat.size} ${hooks}`;
+        if (!compressed.has(key))
+          compressed.set(key, zlib.gzipSync(body));
+        body = compressed.get(key);
+        headers['Content-Encoding'] = 'gzip';
+      }
+    }
+    headers['Content-Length'] = body.length;
+    answer(200, headers, body);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
+  let closed = null;
   return {
     url,
     root,
-    close: () => new Promise((resolve) => {
+    requests,
+    close: () => closed ??= new Promise((resolve) => {
       server.close(() => {
         fs.rmSync(dir, { recursive: true, force: true });
         resolve();
@@ -108,8 +177,9 @@ const chromiumOptions = {
          '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 };
 
-export async function launchBrowser() {
-  return chromium.launch(chromiumOptions);
+// `args`: more of Chromium's switches.
+export async function launchBrowser(args = []) {
+  return chromium.launch({ ...chromiumOptions, args: [...chromiumOptions.args, ...args] });
 }
 
 // A browser with a profile kept in `dir`, as a pupil's login keeps it: what

@@ -1,6 +1,8 @@
 // Measures the browser build (./bench.sh, when Qt for the browser is built):
-// what a pupil's device downloads, how soon the main window is on the page
-// in headless Chromium on this machine, and how late the drill's TIME UP
+// what a pupil's device downloads at a first visit and at a later start, how
+// soon the main window is on the page in headless Chromium on this machine
+// (at the first and the second start, at full speed and with the CPU slowed
+// four times), and how late the drill's TIME UP
 // comes in the browser: in Chromium against the program's own record of its
 // timers, and in each engine (Chromium, WebKit, Firefox) from the release of
 // 次 as the page saw it. WebKit and Firefox need a display and a sound server
@@ -10,11 +12,12 @@
 // usage: NORUMITO_WEB_ZIP=build-web/package-probed/norumito-web-1.0.zip \
 //        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip node tools/bench/web_bench.mjs
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { engineNames, openEngine } from '../../tests/web/engines.mjs';
-import { chromebook, launchBrowser, newContext, openProgram, press, recordSounds, servePage, text, ticks, until }
-  from '../../tests/web/support.mjs';
+import { chromebook, launchBrowser, launchProfile, newContext, openProgram, press, recordSounds, releaseOf, servePage,
+         text, ticks, until } from '../../tests/web/support.mjs';
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -30,35 +33,87 @@ function row(what, med, max, target, ok) {
 }
 
 const site = await servePage();
-// The page a school serves, without the probe the rest is measured through.
-const schoolSite = await servePage(process.env.NORUMITO_WEB_SCHOOL_ZIP || process.env.NORUMITO_WEB_ZIP);
+// The same page with the tests' records in front of it, for the engines.
+const hooked = await servePage(process.env.NORUMITO_WEB_ZIP, { hooks: true });
+// The page a school serves, without the probe the rest is measured through,
+// served as a school's web server does: Last-Modified, gzip.
+const schoolSite = await servePage(process.env.NORUMITO_WEB_SCHOOL_ZIP || process.env.NORUMITO_WEB_ZIP,
+                                   { gzip: true });
 const browser = await launchBrowser();
 try {
-  // 1. The school's page's transfer, compressed as a web server sends it (gzip).
-  const loaded = ['index.html', 'norumito-page.css', 'norumito-build.js', 'norumito-page.js', 'norumito.js', 'norumito.wasm', 'icon.svg'];
+  console.log(`\n| ${'measure (browser)'.padEnd(44)} | ${'median'.padStart(9)} | ${'max'.padStart(9)} | ` +
+              `${'target'.padEnd(14)} |      |`);
+  console.log(`|${'-'.repeat(46)}|${'-'.repeat(11)}|${'-'.repeat(11)}|${'-'.repeat(16)}|------|`);
+
+  // 1. What a pupil's device downloads at a first visit: every file the
+  // service worker keeps (its list, and the worker itself), compressed.
+  const release = releaseOf(schoolSite.root);
   let raw = 0;
   let gz = 0;
-  for (const f of loaded) {
+  for (const f of [...release.files.map((entry) => entry[0]), 'norumito-sw.js']) {
     const bytes = fs.readFileSync(path.join(schoolSite.root, f));
     raw += bytes.length;
     gz += zlib.gzipSync(bytes, { level: 9 }).length;
   }
-  console.log(`\n| ${'measure (browser)'.padEnd(44)} | ${'median'.padStart(9)} | ${'max'.padStart(9)} | ` +
-              `${'target'.padEnd(14)} |      |`);
-  console.log(`|${'-'.repeat(46)}|${'-'.repeat(11)}|${'-'.repeat(11)}|${'-'.repeat(16)}|------|`);
-  row('page download, gzip (MB)', gz / 1e6, gz / 1e6, '<= 6 MB', gz <= 6e6);
+  row('page download, gzip -9 (MB)', gz / 1e6, gz / 1e6, '<= 5.5 MB', gz <= 5.5e6);
   row('page download, uncompressed (MB)', raw / 1e6, raw / 1e6, '', true);
 
-  // 2. From the start of the page's load to the main window drawn.
-  const paints = [];
-  for (let i = 0; i < 5; ++i) {
-    const context = await newContext(browser, chromebook);
-    const page = await openProgram(context, site.url);
-    paints.push(await page.evaluate(() => new Promise((resolve) =>
-      requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now()))))));
-    await context.close();
+  // 2. A pupil's start, on a browser profile kept between lessons: the first
+  // visit, then the next lesson with the browser started again. Time from
+  // the start of the page's load to the frame that draws the main window,
+  // at full speed and with the CPU slowed four times (a low-end
+  // Chromebook: DevTools' CPU throttling); what went over the network, as
+  // the server counts the bytes of the bodies it sent (gzip).
+  const startOnce = async (profile, rate) => {
+    const context = await launchProfile(profile, chromebook);
+    try {
+      const page = await context.newPage();
+      if (rate > 1)
+        await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate });
+      schoolSite.requests.length = 0;
+      await page.goto(schoolSite.url);
+      const drawn = await page.waitForFunction(() => window.norumito && window.norumito.started && performance.now(),
+                                               null, { polling: 'raf', timeout: 300000 });
+      const ms = await drawn.jsonValue();
+      // The worker's last copies are in the cache before the browser closes.
+      await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
+      const requests = [...schoolSite.requests];
+      return { ms, bytes: requests.reduce((sum, r) => sum + r.bytes, 0), requests };
+    } finally {
+      await context.close();
+    }
+  };
+  for (const rate of [1, 4]) {
+    const first = [];
+    const second = [];
+    for (let i = 0; i < 3; ++i) {
+      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-bench-profile-'));
+      try {
+        first.push(await startOnce(profile, rate));
+        second.push(await startOnce(profile, rate));
+      } finally {
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    }
+    const slowed = rate > 1 ? `, CPU slowed ${rate}x` : '';
+    if (rate === 1) {
+      const firstBytes = first.map((s) => s.bytes / 1e6);
+      row('first start over the network, gzip (MB)', median(firstBytes), Math.max(...firstBytes), '', true);
+    }
+    const secondBytes = second.map((s) => s.bytes);
+    row(`second start over the network (bytes${slowed ? ', 4x' : ''})`, median(secondBytes), Math.max(...secondBytes),
+        '0', Math.max(...secondBytes) === 0);
+    const asked = second.map((s) => s.requests.length);
+    row(`  requests, each "not modified" (count${slowed ? ', 4x' : ''})`, median(asked), Math.max(...asked), '', true);
+    const firstMs = first.map((s) => s.ms);
+    row(`main window, first start${slowed} (ms)`, median(firstMs), Math.max(...firstMs), '', true);
+    const secondMs = second.map((s) => s.ms);
+    const target = rate > 1 ? 4000 : 1500;
+    row(`main window, second start${slowed} (ms)`, median(secondMs), Math.max(...secondMs), `<= ${target} ms`,
+        median(secondMs) <= target);
+    if (second.some((s) => s.requests.some((r) => r.status !== 304)))
+      console.log(`  (second start: ${JSON.stringify(second.map((s) => s.requests))})`);
   }
-  row('first paint of the main window (ms)', median(paints), Math.max(...paints), '', true);
 
   // 3. The drill's time limit, measured as the desktop bench measures it:
   // the limit's tick against ten seconds from the moment the limit started
@@ -102,7 +157,7 @@ try {
   for (const engine of engineNames) {
     const session = await openEngine(engine, { width: 1024, height: 768, touch: true });
     try {
-      await session.goto(`${site.url}?hooks`);
+      await session.goto(hooked.url);
       await until(() => session.evaluate(() => window.norumito && window.norumito.phase),
                   (p) => p && p !== 'loading', 120000, `the page in ${engine}`);
       const probeRect = async (control) =>
@@ -141,6 +196,7 @@ try {
 } finally {
   await browser.close();
   await site.close();
+  await hooked.close();
   await schoolSite.close();
 }
 if (missed) {

@@ -1,0 +1,178 @@
+// The service worker of the page (registered by norumito-page.js, over HTTPS
+// or from this machine only): it keeps every file of one version of the page
+// in the browser's cache and answers the page from there, so that the
+// program starts without a network once it has been opened, and a class that
+// starts together fetches nothing from the school's server.
+//
+// The build puts the list of this version in front of this code
+// (cmake/web_build_info.cmake): self.norumitoRelease = { version, files:
+// [[name, size, sha256], ...] }. Any changed file changes this script, and
+// the browser compares the script with the server's at every start (the page
+// asks it to): a new version is installed beside the old one, file by file,
+// each checked against the list, and replaces it only once all of it is
+// there. A file that does not match (a server half-way through an upload, a
+// cache in between that still has the old one) fails the whole version: the
+// old one goes on, and the next start tries again. Data.txt is not here: it
+// lives in the site's IndexedDB (storage.js), which no version touches.
+'use strict';
+
+const release = self.norumitoRelease;
+const scope = self.registration.scope;
+// The caches of this page's versions: several copies of the page on one
+// server (one folder each) keep theirs apart.
+const cachePrefix = 'norumito ' + scope + ' ';
+const cacheName = cachePrefix + release.version;
+const listed = new Map(release.files.map((f) => [f[0], f]));
+
+const types = {
+  html: 'text/html; charset=utf-8',
+  js: 'text/javascript; charset=utf-8',
+  css: 'text/css; charset=utf-8',
+  wasm: 'application/wasm',
+  svg: 'image/svg+xml',
+  png: 'image/png',
+  webmanifest: 'application/manifest+json',
+  txt: 'text/plain; charset=utf-8',
+};
+function typeOf(name) {
+  return types[name.slice(name.lastIndexOf('.') + 1)] || 'application/octet-stream';
+}
+
+function hex(buffer) {
+  return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// Reads a response's body whole, telling `arrived` of every piece.
+async function readAll(response, arrived) {
+  if (!response.body) {
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    arrived(bytes.length);
+    return bytes;
+  }
+  const reader = response.body.getReader();
+  const chunks = [];
+  let length = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done)
+      break;
+    chunks.push(value);
+    length += value.length;
+    arrived(value.length);
+  }
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
+// One file of the list, with the bytes the list names. First through the
+// browser's HTTP cache (a file the page has just read comes back as "not
+// modified"); a copy that does not match is fetched again past every cache.
+async function fetchListed([name, size, sha256], arrived) {
+  let got = '';
+  for (const cache of ['no-cache', 'reload']) {
+    const response = await fetch(new URL(name, scope), { cache, credentials: 'same-origin' });
+    if (!response.ok)
+      throw new Error(`${name}: HTTP ${response.status}`);
+    let counted = 0;
+    const bytes = await readAll(response, (n) => { counted += n; arrived(n); });
+    got = hex(await crypto.subtle.digest('SHA-256', bytes));
+    if (bytes.length === size && got === sha256)
+      return bytes;
+    arrived(-counted);
+  }
+  throw new Error(`${name} on the server is not the file of version ${release.version} (SHA-256 ${got})`);
+}
+
+// Tells the pages of the site how much of this version has arrived, in steps
+// of a hundredth, for their progress bar.
+function progressTeller(total) {
+  let received = 0;
+  let told = -1;
+  return (n) => {
+    received += n;
+    const step = Math.floor(100 * received / total);
+    if (step === told)
+      return;
+    told = step;
+    self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then((pages) => {
+      for (const page of pages)
+        page.postMessage({ norumito: 'progress', version: release.version, received, total });
+    });
+  };
+}
+
+// Puts every file of this version into its own cache, or none: a failure
+// removes what was put, and the version is not installed.
+async function keepRelease() {
+  const total = release.files.reduce((sum, f) => sum + f[1], 0);
+  const arrived = progressTeller(total);
+  const cache = await caches.open(cacheName);
+  try {
+    await Promise.all(release.files.map(async (file) => {
+      const bytes = await fetchListed(file, arrived);
+      await cache.put(new URL(file[0], scope).href,
+                      new Response(bytes, { headers: { 'Content-Type': typeOf(file[0]) } }));
+    }));
+  } catch (error) {
+    await caches.delete(cacheName);
+    throw error;
+  }
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(keepRelease());
+});
+
+// Once it replaces an older version: the older versions' caches go, and the
+// pages already open are answered by this one.
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) {
+      if (name.startsWith(cachePrefix) && name !== cacheName)
+        await caches.delete(name);
+    }
+    await self.clients.claim();
+  })());
+});
+
+// The page, starting, takes a version that was installed while an older one
+// ran (norumito-page.js asks only before its program starts).
+self.addEventListener('message', (event) => {
+  if (event.data === 'norumito-take-new-version')
+    self.skipWaiting();
+});
+
+// The page's own files come from the cache: the page itself at the folder's
+// address or as index.html (whatever its query, so that a link with one
+// starts without a network as well), and every file of the list. Anything
+// else goes to the network as if there were no worker, and so does a fetch
+// of the page's script that asks the server itself (cache: 'no-cache'): the
+// page's question whether the server has a new version.
+async function fromCache(name, request) {
+  const cache = await caches.open(cacheName);
+  const kept = await cache.match(new URL(name, scope).href);
+  return kept || fetch(request);
+}
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || !request.url.startsWith(scope))
+    return;
+  const url = new URL(request.url);
+  let name;
+  try {
+    name = decodeURIComponent(url.pathname.slice(new URL(scope).pathname.length));
+  } catch {
+    return;
+  }
+  if (request.mode === 'navigate' && (name === '' || name === 'index.html'))
+    name = 'index.html';
+  else if (url.search !== '' || !listed.has(name) || (request.destination === '' && request.cache !== 'default'))
+    return;
+  event.respondWith(fromCache(name, request));
+});
