@@ -57,15 +57,16 @@ fi
 if [ "$web" != no ]; then
     packages+=("${NORUMITO_WEB_PACKAGES[@]}")
 fi
-ensure_packages "${packages[@]}"
 
 # Qt for Windows and for the browser, where this machine has not built them
-# yet, build in the background while the Linux part runs.
+# yet, build in the background while the rest is installed and the Linux
+# part runs.
 qt_builds=()
 [ "$windows" = yes ] && qt_builds+=(windows)
 [ "$web" != no ] && qt_builds+=(web)
 trap stop_qt_builds EXIT
 start_qt_builds "${qt_builds[@]}"
+ensure_packages "${packages[@]}"
 
 # The browser: the page in Chromium, WebKit (an iPad's engine) and Firefox,
 # on a virtual display (WebKit and Firefox draw only on one) with the run's

@@ -171,9 +171,19 @@ have_qt_windows() {
 # Their progress lines go to standard error. Qt's source is unpacked first,
 # once, for both. wait_qt_build NAME waits for one and stops the run with its
 # one-line reason when it failed.
+# Only what the Qt builds need is installed before they start (Qt's tools of
+# this machine, whose version names the builds, the compilers, Ninja): on a
+# new machine they are the longest part of the run, and the rest of the
+# packages (the browsers, Wine, the validators) install while they build.
 declare -A NORUMITO_QT_BUILD_PIDS=()
 start_qt_builds() {
-    local name missing=()
+    local name missing=() packages=("${NORUMITO_PACKAGES[@]}") list
+    [ $# -gt 0 ] || return 0
+    for name in "$@"; do
+        list="NORUMITO_QT_${name^^}_PACKAGES[@]"
+        packages+=("${!list}")
+    done
+    ensure_packages "${packages[@]}"
     for name in "$@"; do
         bash "scripts/qt_$name.sh" --check || missing+=("$name")
     done
