@@ -68,6 +68,10 @@ function(norumito_web_program target site)
     # instrumented it (emcc optimises before): 0.34 MB less WebAssembly, 38 KB
     # less to download compressed (5.46 MB for every file of the page).
     "SHELL:-s BINARYEN_EXTRA_PASSES=-Oz"
+    # No code built from text at run time (embind's callers are plain
+    # functions instead), so that the page runs behind a strict
+    # Content-Security-Policy: scripts from 'self' and 'wasm-unsafe-eval'.
+    "SHELL:-s DYNAMIC_EXECUTION=0"
     -lidbfs.js
     ${pre_js_options}
     "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP0.wav@/norumito-data/MP0.wav"

@@ -15,8 +15,10 @@ Module['preRun'].push(function () {
     if (err && typeof Module['norumitoStorageRefused'] === 'function')
       Module['norumitoStorageRefused']();
     removeRunDependency('norumito-storage');
-    if (!err)
+    if (!err) {
+      norumitoOpen(function () {});
       norumitoKeepRegistration();
+    }
   });
 });
 
@@ -51,22 +53,124 @@ function norumitoKeepRegistration() {
   });
 }
 
-// The Windows system error code the program's error box is about: 112 (disk
-// full) for the browser's quota, 5 (access denied) for any other refusal.
-Module['norumitoPersist'] = function () {
-  return new Promise(function (resolve) {
+// The working folder's connection to the browser's storage, shared with
+// IDBFS (which opened it to read the folder in). When the site's data is
+// cleared while the program runs (a technician, a policy, the browser making
+// room), the browser closes the connection: it is forgotten then, and the
+// next write opens the database again, which makes it anew.
+var norumitoMount = '/norumito';
+function norumitoForget(db) {
+  if (IDBFS.dbs[norumitoMount] === db)
+    delete IDBFS.dbs[norumitoMount];
+}
+function norumitoOpen(callback) {
+  IDBFS.getDB(norumitoMount, function (err, db) {
+    if (err || !db)
+      return callback(err || new Error('IndexedDB did not open'));
+    if (!db.norumitoWatched) {
+      db.norumitoWatched = true;
+      db.onclose = function () { norumitoForget(db); };
+      db.onversionchange = function () {
+        norumitoForget(db);
+        db.close();
+      };
+    }
+    callback(null, db);
+  });
+}
+
+// Writes the whole working folder into the browser's storage in one
+// transaction (it holds a few small files): every file as IDBFS keeps them,
+// and nothing that is no longer in the folder. done(error, closed) is called
+// once, when the browser has stored all of it (error null) or none of it;
+// `closed` when the connection had ended before the transaction began.
+function norumitoPush(db, done) {
+  var transaction;
+  try {
+    transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+  } catch (e) {
+    return done(e, true);
+  }
+  var finished = false;
+  function end(error) {
+    if (!finished) {
+      finished = true;
+      done(error, false);
+    }
+  }
+  transaction.oncomplete = function () { end(null); };
+  // A failed request aborts the whole transaction (its error is not
+  // prevented), and a full quota ends it with an abort alone, with no
+  // request failing: both come here.
+  transaction.onabort = function () {
+    end(transaction.error || new Error('the browser did not store the working folder'));
+  };
+  try {
+    var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    IDBFS.getLocalSet({ mountpoint: norumitoMount }, function (err, local) {
+      if (err)
+        throw err;
+      Object.keys(local.entries).sort().forEach(function (path) {
+        IDBFS.loadLocalEntry(path, function (err, entry) {
+          if (err)
+            throw err;
+          store.put(entry, path);
+        });
+      });
+      store.getAllKeys().onsuccess = function (event) {
+        event.target.result.forEach(function (path) {
+          if (!Object.prototype.hasOwnProperty.call(local.entries, path))
+            store.delete(path);
+        });
+      };
+    });
+  } catch (e) {
     try {
-      FS.syncfs(false, function (err) {
-        if (!err) {
+      transaction.abort();
+    } catch (ignored) {
+      // Already ended.
+    }
+    end(e);
+  }
+}
+
+// Hands the working folder over to the browser's storage; resolves with the
+// Windows system error code the program's error box is about: 0 when all of
+// it is stored, 112 (disk full) for the browser's quota, 5 (access denied)
+// for any other refusal. It always answers: the program waits for it, and a
+// press that came while it waited would find the program still suspended.
+// A connection that had ended (the site's data cleared) is opened again
+// once, and the write made on the new database.
+Module['norumitoPersist'] = function () {
+  function code(error) {
+    var name = (error && (error.name || (error.target && error.target.error && error.target.error.name))) || '';
+    return name === 'QuotaExceededError' ? 112 : 5;
+  }
+  function attempt(again, resolve) {
+    norumitoOpen(function (err, db) {
+      if (err)
+        return resolve(code(err));
+      norumitoPush(db, function (error, closed) {
+        if (!error) {
           resolve(0);
           norumitoKeepRegistration();
           return;
         }
-        var name = (err && (err.name || (err.target && err.target.error && err.target.error.name))) || '';
-        resolve(name === 'QuotaExceededError' ? 112 : 5);
+        var ended = closed || IDBFS.dbs[norumitoMount] !== db;
+        if (ended)
+          norumitoForget(db);
+        if (ended && again)
+          attempt(false, resolve);
+        else
+          resolve(code(error));
       });
+    });
+  }
+  return new Promise(function (resolve) {
+    try {
+      attempt(true, resolve);
     } catch (e) {
-      resolve(5);
+      resolve(code(e));
     }
   });
 };

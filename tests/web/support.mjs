@@ -63,10 +63,12 @@ export function writeRelease(root) {
 //          compression on sends it (the images as they are);
 //   hooks  every index.html with the tests' own records (hooks.js) in front
 //          of the page's scripts, and the service worker's list saying so,
-//          so that the worker keeps that page (never part of the zip).
+//          so that the worker keeps that page (never part of the zip);
+//   headers  sent with every answer, as a school's server adds its own
+//          (a Content-Security-Policy).
 // Returns {url, root, requests, close}: `requests` records each request as
 // {path, status, bytes} (bytes: of the body sent, as it went over the wire).
-export async function servePage(zip = process.env.NORUMITO_WEB_ZIP, { gzip = false, hooks = false } = {}) {
+export async function servePage(zip = process.env.NORUMITO_WEB_ZIP, { gzip = false, hooks = false, headers: always = {} } = {}) {
   if (!zip || !fs.existsSync(zip))
     throw new Error('NORUMITO_WEB_ZIP must name the zip of the page built with the probe (build-web/site-probed)');
   const { dir, root } = unpackPage(zip);
@@ -98,7 +100,7 @@ export async function servePage(zip = process.env.NORUMITO_WEB_ZIP, { gzip = fal
     const name = decodeURIComponent(url.pathname).replace(/^\//, '') || 'index.html';
     const answer = (status, headers, body) => {
       requests.push({ path: url.pathname + url.search, status, bytes: body ? body.length : 0 });
-      res.writeHead(status, headers);
+      res.writeHead(status, { ...always, ...headers });
       res.end(body);
     };
     // The tests' own records (hooks.js), with hooks: never part of the zip.
