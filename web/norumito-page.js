@@ -369,6 +369,8 @@
           state.ended = true;
           container.remove();
           showNotice('ノルミト変換を終了しました。', true);
+          // The program writes nothing more: another tab may start it now.
+          programEnded();
         }
       }).then(function (module) {
         state.module = module;
@@ -376,7 +378,80 @@
     });
   }
 
+  // Resolves once the program has ended (閉じる, Alt+C, a title bar's close
+  // box): the tab holds the page's lock no longer.
+  var programEnded;
+  var ended = new Promise(function (resolve) { programEnded = resolve; });
+
+  // What the server's Content-Security-Policy refused, if anything. The
+  // program needs its scripts from the page's own server and the browser's
+  // compiler for WebAssembly ('wasm-unsafe-eval'), and builds no code from
+  // text. A start that fails on such a refusal says so, not "check the
+  // network". (The browser reports a refusal by itself, after the call it
+  // refused has failed.)
+  var refusal = null;
+  function policyNotice() {
+    showNotice('このサーバーの設定（Content-Security-Policy）が、ノルミト変換に必要なものを許していません（' +
+               refusal.directive + ' が ' + refusal.blocked + ' を止めました）。' +
+               'サーバーの管理者に、script-src に \'self\' と \'wasm-unsafe-eval\' を加えるよう伝えてください。', true);
+  }
+  document.addEventListener('securitypolicyviolation', function (event) {
+    if (refusal || state.started)
+      return;
+    refusal = { directive: event.effectiveDirective || event.violatedDirective, blocked: event.blockedURI || 'inline' };
+    state.refusedByPolicy = refusal;
+    if (state.phase === 'notice')
+      policyNotice();
+  });
+
+  // Back to the page with the browser's back or forward button: a page the
+  // browser kept frozen in memory starts afresh, so that the pupil finds a
+  // clean start, never a program whose timers and sound stopped midway. The
+  // registration is kept: every write was stored as it was made.
+  window.addEventListener('pageshow', function (event) {
+    if (event.persisted)
+      location.reload();
+  });
+
+  function failed(error) {
+    if (refusal)
+      policyNotice();
+    else if (error && error.download)
+      showNotice('ノルミト変換を読み込めませんでした。ネットワークを確かめて、ページを読み込み直してください。（' +
+                 error.message + '）', true);
+    else if (state.phase !== 'notice')
+      showNotice('ノルミト変換を起動できませんでした。ページを読み込み直してください。（' + error + '）', true);
+  }
+
+  // Starts the program in this tab, holding the page's lock until it ends
+  // (a failed start lets it go at once).
+  function startHolding() {
+    return start().then(function () { return ended; }, failed);
+  }
+
+  // A tab opened while another runs the program waits for the lock, and
+  // starts by itself once that tab has closed or its program has ended.
+  function waitForOtherTab() {
+    navigator.locks.request('norumito', function () {
+      state.phase = 'loading';
+      notice.hidden = true;
+      loading.hidden = false;
+      return startHolding();
+    }).catch(function (error) {
+      console.warn('ノルミト変換: ' + error);
+    });
+  }
+
   function run() {
+    // Opened as a file (index.html double-clicked in the unpacked folder):
+    // a page opened so can neither download the program nor keep anything.
+    if (location.protocol === 'file:') {
+      showNotice('このページは、ファイルとして開いても動きません。Web サーバーに置いて、そのアドレスを開いてください。' +
+                 '（このパソコンで試すには、展開したフォルダーで python3 -m http.server を実行し、' +
+                 'ブラウザーで http://localhost:8000/ を開きます。）', false);
+      state.phase = 'file';
+      return;
+    }
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showNotice('このブラウザーでは ノルミト変換 を動かせません（WebAssembly が使えません）。' +
                  'Chrome、Safari、Edge、Firefox の新しい版で開いてください。', false);
@@ -387,13 +462,6 @@
                  'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。', false);
       return;
     }
-    var failed = function (error) {
-      if (error && error.download)
-        showNotice('ノルミト変換を読み込めませんでした。ネットワークを確かめて、ページを読み込み直してください。（' +
-                   error.message + '）', true);
-      else if (state.phase !== 'notice')
-        showNotice('ノルミト変換を起動できませんでした。ページを読み込み直してください。（' + error + '）', true);
-    };
     // One copy for each browser profile: the working folder (Data.txt) is
     // the browser's storage for this site, shared by all its tabs, so a
     // second tab would write over the first one's registration.
@@ -402,12 +470,13 @@
       navigator.locks.request('norumito', { ifAvailable: true }, function (lock) {
         granted = true;
         if (!lock) {
-          showNotice('ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。', false);
+          showNotice('ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。' +
+                     'そのタブを閉じるか、そこで ノルミト変換 を終了すると、このタブで始まります。', false);
           state.phase = 'other-tab';
+          waitForOtherTab();
           return undefined;
         }
-        // Held for as long as this page is open.
-        return start().then(function () { return new Promise(function () {}); }, failed);
+        return startHolding();
       }).catch(function (error) {
         // A browser that keeps nothing for this site (storage refused)
         // refuses its locks as well: no tab has anything to write over, so

@@ -151,20 +151,37 @@ test('on an iPad held upright at a device-pixel ratio of 2 the main window fits,
   await context.close();
 });
 
-test('a second tab of the page says the program is open in another tab and starts nothing', async () => {
+const phase = (page) => page.evaluate(() => window.norumito && window.norumito.phase).catch(() => null);
+
+test('a second tab waits while the program is open in another tab, and starts by itself once it has ended or closed',
+     async () => {
   const context = await newContext(shared.browser, chromebook);
   const first = await openProgram(context, shared.site.url);
   const second = await openProgram(context, shared.site.url);
-  assert.equal(await second.evaluate(() => window.norumito.phase), 'other-tab');
+  assert.equal(await phase(second), 'other-tab');
   assert.equal(await second.locator('#notice-text').textContent(),
-               'ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。');
+               'ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。' +
+               'そのタブを閉じるか、そこで ノルミト変換 を終了すると、このタブで始まります。');
   assert.equal(await second.evaluate(() => window.norumito.module), null);
   // The first goes on as it was.
-  assert.equal(await first.evaluate(() => window.norumito.phase), 'running');
-  // Once the first tab is closed, a new start runs the program.
-  await first.close();
-  const third = await openProgram(context, shared.site.url);
-  await until(() => third.evaluate(() => window.norumito.phase), (p) => p === 'running', 60000, 'the third tab');
+  assert.equal(await phase(first), 'running');
+
+  // 閉じる in the first tab ends the program there, and the waiting tab
+  // starts it.
+  await press(first, 'F_Main/BitBtn1');
+  await until(() => first.evaluate(() => window.norumito.ended), (e) => e === true, 10000, 'the first tab ending');
+  assert.equal(await first.locator('#notice-text').textContent(), 'ノルミト変換を終了しました。');
+  await until(() => phase(second), (p) => p === 'running', 60000, 'the waiting tab');
+  await until(() => rect(second, 'F_Main'), (v) => v && v.visible && v.ready, 10000, 'the main window taking presses');
+  await press(second, 'F_Main/BtnReset');
+
+  // もう一度始める in the ended tab: it waits in turn, and starts once the
+  // tab that runs the program is closed.
+  await Promise.all([first.waitForNavigation(), first.locator('#notice-button').click()]);
+  await until(() => phase(first), (p) => p === 'other-tab', 60000, 'the ended tab started again');
+  await second.close();
+  await until(() => phase(first), (p) => p === 'running', 60000, 'the tab left waiting');
+  assert.deepEqual(first.problems, []);
   await context.close();
 });
 
