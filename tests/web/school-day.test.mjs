@@ -134,7 +134,9 @@ test('back to the page from another one: the program runs, the registration kept
   const page = await openProgram(context, shared.site.url);
   await register(page, 1);
   await until(() => rect(page, 'F_Jishu'), (v) => v.visible, 10000, 'the self-study window');
-  await page.goto(shared.site.url + 'icon.svg');
+  // Another page (one that fetches nothing, so that no error of its own
+  // comes into the page's record).
+  await page.goto('about:blank');
   await page.goBack();
   await page.waitForFunction(() => window.norumito && window.norumito.phase === 'running', null, { timeout: 120000 });
   await until(() => rect(page, 'F_Main'), (v) => v && v.visible && v.ready, 10000, 'the main window taking presses');
