@@ -34,6 +34,9 @@ cache=$(norumito_qt_cache)
 # What is switched off, each a whole part of Qt that no window of the pupil's
 # program or the teacher's tool uses.
 features=(
+    # Smaller code, and a build a quarter quicker than -O2 and -O3 (Core and
+    # Gui): a drill's windows need no more speed than -Os gives them.
+    -DFEATURE_optimize_size=ON
     # Modules.
     -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
     -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
@@ -45,7 +48,10 @@ features=(
     # Direct2D stays on: Gui builds its DirectWrite font engine only with it,
     # and PrintSupport's Windows print engine calls that engine whenever
     # DirectWrite is there, so without Direct2D Qt6PrintSupport.dll does not
-    # link.
+    # link. Direct 2D 1.1 is only the separate direct2d platform plugin (a
+    # second copy of the windows plugin drawn through Direct2D), which
+    # nothing loads: the programs use the windows plugin.
+    -DFEATURE_direct2d1_1=OFF
     -DFEATURE_tuiotouch=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
     -DFEATURE_movie=OFF -DFEATURE_textodfwriter=OFF
     # Widgets and dialogs no window shows (the print preview goes with the
