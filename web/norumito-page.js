@@ -323,11 +323,68 @@
     });
   }
 
-  function start() {
+  // This version's file `name` as the service worker keeps it, read straight
+  // from the worker's cache for this version (cache storage hands it over
+  // faster than the way through the worker); null when it is not kept there
+  // (no worker, storage refused, a first visit not yet kept).
+  function keptFile(name) {
+    var build = window.norumitoBuild || {};
+    if (!build.version || typeof caches === 'undefined')
+      return Promise.resolve(null);
+    var cacheName = 'norumito ' + new URL('./', location.href).href + ' ' + build.version;
+    return caches.match(new URL(name, location.href).href, { cacheName: cacheName }).then(function (response) {
+      return response || null;
+    }, function () {
+      return null;
+    });
+  }
+
+  // Compiles the program from a response of the worker's cache, as it is
+  // read, so that the browser can keep the compiled code.
+  function compileKept(response) {
+    var compiled = typeof WebAssembly.compileStreaming === 'function' ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    return compiled.then(function (wasmModule) {
+      loadingBar.value = 95;
+      return wasmModule;
+    });
+  }
+
+  // The program's two files, read and compiled: the WebAssembly from the
+  // worker's cache when it is kept there, from the server otherwise.
+  function readProgram() {
+    var build = window.norumitoBuild || {};
+    var wasm = keptFile('norumito.wasm').then(function (response) {
+      // Said on the page's state: such a read goes past the network and the
+      // worker alike, and nothing else shows which bytes the program has.
+      state.programKept = !!response;
+      return response ? compileKept(response) : downloadProgram('norumito.wasm', build.wasmSize);
+    });
+    return { wasm: wasm, script: loadScript('norumito.js') };
+  }
+
+  // A page answered by its kept copy reads the program at once, before the
+  // checks that take the page's own thread (WebGL's, which may take some
+  // hundred milliseconds): nothing of it comes from the network. Null
+  // otherwise (a first visit reads it once the worker has kept it).
+  function readKeptProgram() {
+    var container = workers();
+    var kept = container && container.controller;
+    if (!kept || kept.scriptURL !== new URL('norumito-sw.js', location.href).href)
+      return null;
+    var program = readProgram();
+    // Its failures are told once start() comes to them.
+    program.wasm.catch(function () {});
+    program.script.catch(function () {});
+    return program;
+  }
+
+  function start(early) {
     return keepFiles().then(function (kept) {
       var build = window.norumitoBuild || {};
       state.version = build.version || null;
-      return Promise.all([downloadProgram('norumito.wasm', build.wasmSize), loadScript('norumito.js'), kept.checked]);
+      var program = early || readProgram();
+      return Promise.all([program.wasm, program.script, kept.checked]);
     }).then(function (results) {
       var wasmModule = results[0];
       loadingText.textContent = '準備しています…';
@@ -425,8 +482,8 @@
 
   // Starts the program in this tab, holding the page's lock until it ends
   // (a failed start lets it go at once).
-  function startHolding() {
-    return start().then(function () { return ended; }, failed);
+  function startHolding(early) {
+    return start(early).then(function () { return ended; }, failed);
   }
 
   // A tab opened while another runs the program waits for the lock, and
@@ -457,6 +514,7 @@
                  'Chrome、Safari、Edge、Firefox の新しい版で開いてください。', false);
       return;
     }
+    var early = readKeptProgram();
     if (!webglAvailable()) {
       showNotice('このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
                  'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。', false);
@@ -476,18 +534,18 @@
           waitForOtherTab();
           return undefined;
         }
-        return startHolding();
+        return startHolding(early);
       }).catch(function (error) {
         // A browser that keeps nothing for this site (storage refused)
         // refuses its locks as well: no tab has anything to write over, so
         // the program starts without one.
         if (!granted)
-          start().catch(failed);
+          start(early).catch(failed);
         else
           console.warn('ノルミト変換: ' + error);
       });
     } else {
-      start().catch(failed);
+      start(early).catch(failed);
     }
   }
 

@@ -115,8 +115,11 @@ async function keepRelease() {
   try {
     await Promise.all(release.files.map(async (file) => {
       const bytes = await fetchListed(file, arrived);
-      await cache.put(new URL(file[0], scope).href,
-                      new Response(bytes, { headers: { 'Content-Type': typeOf(file[0]) } }));
+      const keep = (url) => cache.put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(file[0]) } }));
+      await keep(new URL(file[0], scope).href);
+      // The page at the folder's own address as well.
+      if (file[0] === 'index.html')
+        await keep(scope);
     }));
   } catch (error) {
     await caches.delete(cacheName);
@@ -124,7 +127,33 @@ async function keepRelease() {
   }
 }
 
+// Where the browser can answer from this version's cache by itself, without
+// starting the worker (Chromium's static routes): every file of the list
+// without a query, and the page at the folder's address. norumito-build.js
+// only as the page's script: the page's fetch of it is its question to the
+// server. Other browsers go through the fetch handler below, to the same
+// effect.
+function routes() {
+  // A path as a URL pattern that matches it and nothing else.
+  const literal = (path) => path.replace(/[:*?+(){}\\]/g, '\\$&');
+  const base = literal(new URL(scope).pathname);
+  const route = (pathname, more) => ({
+    condition: { urlPattern: new URLPattern({ pathname, search: '' }), requestMethod: 'GET', ...more },
+    source: { cacheName },
+  });
+  return release.files.map(([name]) => route(base + literal(name),
+                                             name === 'norumito-build.js' ? { requestDestination: 'script' } : {}))
+    .concat(route(base, { requestMode: 'navigate' }));
+}
+
 self.addEventListener('install', (event) => {
+  if (typeof event.addRoutes === 'function' && typeof URLPattern === 'function') {
+    try {
+      event.addRoutes(routes()).catch(() => {});
+    } catch {
+      // Routes this browser does not take: the fetch handler answers.
+    }
+  }
   event.waitUntil(keepRelease());
 });
 

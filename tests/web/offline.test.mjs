@@ -64,12 +64,26 @@ async function start(profile, url, use, { device = chromebook, offline = false }
     await until(() => page.evaluate(() => window.norumito && window.norumito.phase).catch(() => null),
                 (p) => p && p !== 'loading', 120000, 'the program');
     await Promise.all(bodies);
+    // A program read straight from the worker's cache is no response the
+    // browser reports: its bytes are the ones kept for the running version.
+    if (await page.evaluate(() => window.norumito.programKept))
+      page.files.set('norumito.wasm', { sha: await keptSha(page, 'norumito.wasm'), fromWorker: true });
     await page.waitForTimeout(600); // past the just-shown window's double-press guard
     return await use(page);
   } finally {
     await context.close();
   }
 }
+
+// The SHA-256 of `name` in the worker's cache for the version the page runs.
+const keptSha = (page, name) => page.evaluate(async (name) => {
+  const cacheName = `norumito ${new URL('./', location.href).href} ${window.norumito.version}`;
+  const response = await caches.match(new URL(name, location.href).href, { cacheName });
+  if (!response)
+    return null;
+  const digest = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+  return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+}, name);
 
 // Every file the running page read is the one `release` lists.
 function assertFilesOf(page, release) {
