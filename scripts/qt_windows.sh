@@ -14,8 +14,9 @@
 # otherwise: norumito_qt_cache in qt_source.sh), so that a later run and CI on
 # the same machine find it again. Safe to run again: a finished install is
 # kept as it is, and an interrupted build goes on where it stopped (Ninja
-# rebuilds only what is missing). It takes about an hour on 2 cores (README:
-# 61 minutes from the unpacked source, beside the other builds of a new machine).
+# rebuilds only what is missing). It takes over an hour on 2 cores (README:
+# 71 minutes from the unpacked source, beside the other builds and checks of a
+# new machine).
 #
 # It is the same Qt version as this machine's Qt, whose tools (moc, rcc, uic)
 # the cross-build uses. Only what the programs and their tests need is built:
