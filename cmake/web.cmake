@@ -44,9 +44,11 @@ function(norumito_web_program target site)
                    FILES ${NORUMITO_WEB_FONT_FILES})
   qt_add_resources(${target} "page_japanese" PREFIX "/translations" BASE /usr/share/qt6/translations
                    FILES ${NORUMITO_QT_JAPANESE})
-  # The title bars Qt draws in the page show the program's icon.
-  qt_add_resources(${target} "page_icon" PREFIX "/icons" BASE ${CMAKE_SOURCE_DIR}/data/icons/256x256
-                   FILES ${CMAKE_SOURCE_DIR}/data/icons/256x256/org.norumito.Norumito.png)
+  # The title bars Qt draws in the page show the program's icon: at 64
+  # pixels, sharp on a screen of twice the density, with a sixteenth of the
+  # 256 one's pixels to decode at every start.
+  qt_add_resources(${target} "page_icon" PREFIX "/icons" BASE ${CMAKE_SOURCE_DIR}/data/icons/64x64
+                   FILES ${CMAKE_SOURCE_DIR}/data/icons/64x64/org.norumito.Norumito.png)
 
   # The program's own links: modal boxes that wait inside a handler as on the
   # desktop (asyncify: the code after a box runs once the pupil has closed it),

@@ -9,11 +9,33 @@ Module['norumitoSound'] = (function () {
   var ctx = null;
   var cues = new Map();
   var nextId = 1;
+  // Cues opened before the audio is made, decoded once it is.
+  var undecoded = [];
 
+  // The audio is made at its first use (the first press, as a rule), not
+  // at the program's start: making it opens the sound output, which takes a
+  // quarter of a second that the first window would otherwise wait for.
   function context() {
-    if (!ctx && Context)
+    if (!ctx && Context) {
       ctx = new Context();
+      undecoded.splice(0).forEach(decode);
+    }
     return ctx;
+  }
+
+  function decode(cue) {
+    ctx.decodeAudioData(cue.bytes.buffer).then(function (buffer) {
+      buffer.norumitoName = cue.name;
+      cue.buffer = buffer;
+      cue.bytes = null;
+      if (cue.pending && cues.get(cue.id) === cue) {
+        cue.pending = false;
+        startCue(cue);
+      }
+    }, function () {
+      cue.failed = true;
+      cue.playing = false;
+    });
   }
 
   // The events that may start the audio. Engines differ in which of them
@@ -67,25 +89,18 @@ Module['norumitoSound'] = (function () {
   }
 
   return {
-    available: function () { return !!context(); },
+    available: function () { return !!Context; },
     // Opens a cue from a WAV file's bytes; its number, or -1.
     open: function (name, bytes) {
-      var c = context();
-      if (!c)
+      if (!Context)
         return -1;
       var id = nextId++;
-      var cue = { name: name, buffer: null, source: null, playing: false, pending: false };
+      var cue = { id: id, name: name, bytes: bytes, buffer: null, source: null, playing: false, pending: false };
       cues.set(id, cue);
-      c.decodeAudioData(bytes.buffer).then(function (buffer) {
-        buffer.norumitoName = name;
-        cue.buffer = buffer;
-        if (cue.pending && cues.get(id) === cue) {
-          cue.pending = false;
-          startCue(cue);
-        }
-      }, function () {
-        cue.failed = true;
-      });
+      if (ctx)
+        decode(cue);
+      else
+        undecoded.push(cue);
       return id;
     },
     // Plays from the start, unless the cue is being heard: then it goes on.
@@ -93,6 +108,7 @@ Module['norumitoSound'] = (function () {
       var cue = cues.get(id);
       if (!cue || cue.playing)
         return;
+      context();
       if (!cue.buffer) {
         // Still being decoded (a press in the first moments): it starts
         // as soon as it can.
@@ -111,6 +127,8 @@ Module['norumitoSound'] = (function () {
       if (cue && cue.source) {
         try { cue.source.stop(); } catch (e) { /* already ended */ }
       }
+      if (cue && undecoded.indexOf(cue) >= 0)
+        undecoded.splice(undecoded.indexOf(cue), 1);
       cues.delete(id);
     },
     // The system's beep: a short tone.
