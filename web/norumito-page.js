@@ -57,6 +57,10 @@
   var checkWaitMs = 3000;
   var stallWaitMs = 10000;
 
+  // The worker's script, beside the page; it names its cache for a version
+  // 'norumito <the page's folder> <version>' (keptFile reads it so).
+  var workerScript = 'norumito-sw.js';
+
   function workers() {
     try {
       return window.isSecureContext && navigator.serviceWorker ? navigator.serviceWorker : null;
@@ -218,7 +222,7 @@
     });
     if (container.startMessages)
       container.startMessages();
-    return container.register('norumito-sw.js').then(function (registration) {
+    return container.register(workerScript).then(function (registration) {
       var active = registration.active;
       if (active && container.controller && container.controller.scriptURL === active.scriptURL)
         return { checked: lookForNewVersion(container, registration, (window.norumitoBuild || {}).version) };
@@ -281,36 +285,41 @@
     });
   }
 
-  // Downloads the program's WebAssembly and compiles it as it arrives
-  // (WebAssembly.compileStreaming on the response itself), so that the
-  // browser can keep the compiled code for the next start. The progress bar
-  // reads a copy of the same stream. A server that does not send the type
-  // application/wasm, or a browser without streaming, gets the bytes
-  // compiled whole.
+  // Downloads the program's WebAssembly and compiles it as it arrives.
   function downloadProgram(url, size) {
     return fetch(url).catch(function (error) {
       throw downloadError(String(error && error.message || error));
     }).then(function (response) {
       if (!response.ok)
         throw downloadError(url + ': ' + response.status);
-      var total = size || Number(response.headers.get('Content-Length')) || 0;
-      var type = response.headers.get('Content-Type') || '';
-      if (!response.body || !response.body.getReader) {
-        return response.arrayBuffer().catch(function (error) {
-          throw downloadError(String(error && error.message || error));
-        }).then(function (bytes) { return WebAssembly.compile(bytes); });
-      }
-      if (typeof WebAssembly.compileStreaming !== 'function' || type.split(';')[0].trim() !== 'application/wasm') {
-        return readCounting(response.body, total, true).then(function (bytes) {
-          return WebAssembly.compile(bytes);
-        });
-      }
-      var arrived = readCounting(response.clone().body, total, false);
-      var compiled = WebAssembly.compileStreaming(response);
-      // A broken download fails both: the download's reason is the one told.
-      compiled.catch(function () {});
-      return arrived.then(function () { return compiled; });
+      return compileProgram(response, size);
     });
+  }
+
+  // Compiles the program from `response` (the server's or the worker's
+  // cache's) as it is read: WebAssembly.compileStreaming on the response
+  // itself, so that the browser can keep the compiled code for the next
+  // start. The progress bar reads a copy of the same stream. A response
+  // without the type application/wasm, or a browser without streaming,
+  // gets the bytes compiled whole.
+  function compileProgram(response, size) {
+    var total = size || Number(response.headers.get('Content-Length')) || 0;
+    var type = response.headers.get('Content-Type') || '';
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().catch(function (error) {
+        throw downloadError(String(error && error.message || error));
+      }).then(function (bytes) { return WebAssembly.compile(bytes); });
+    }
+    if (typeof WebAssembly.compileStreaming !== 'function' || type.split(';')[0].trim() !== 'application/wasm') {
+      return readCounting(response.body, total, true).then(function (bytes) {
+        return WebAssembly.compile(bytes);
+      });
+    }
+    var arrived = readCounting(response.clone().body, total, false);
+    var compiled = WebAssembly.compileStreaming(response);
+    // A broken download fails both: the download's reason is the one told.
+    compiled.catch(function () {});
+    return arrived.then(function () { return compiled; });
   }
 
   function loadScript(url) {
@@ -339,17 +348,6 @@
     });
   }
 
-  // Compiles the program from a response of the worker's cache, as it is
-  // read, so that the browser can keep the compiled code.
-  function compileKept(response) {
-    var compiled = typeof WebAssembly.compileStreaming === 'function' ? WebAssembly.compileStreaming(response)
-      : response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
-    return compiled.then(function (wasmModule) {
-      loadingBar.value = 95;
-      return wasmModule;
-    });
-  }
-
   // The program's two files, read and compiled: the WebAssembly from the
   // worker's cache when it is kept there, from the server otherwise.
   function readProgram() {
@@ -358,7 +356,7 @@
       // Said on the page's state: such a read goes past the network and the
       // worker alike, and nothing else shows which bytes the program has.
       state.programKept = !!response;
-      return response ? compileKept(response) : downloadProgram('norumito.wasm', build.wasmSize);
+      return response ? compileProgram(response, build.wasmSize) : downloadProgram('norumito.wasm', build.wasmSize);
     });
     return { wasm: wasm, script: loadScript('norumito.js') };
   }
@@ -370,7 +368,7 @@
   function readKeptProgram() {
     var container = workers();
     var kept = container && container.controller;
-    if (!kept || kept.scriptURL !== new URL('norumito-sw.js', location.href).href)
+    if (!kept || kept.scriptURL !== new URL(workerScript, location.href).href)
       return null;
     var program = readProgram();
     // Its failures are told once start() comes to them.

@@ -72,6 +72,9 @@ for (const engine of engineNames) {
         assert.ok(main.visible);
         assert.ok(Math.abs(main.x + main.w / 2 - 512) <= 8, `centred across: ${JSON.stringify(main)}`);
         assert.ok(main.y >= 0 && main.y + main.h <= 768, `on the screen: ${JSON.stringify(main)}`);
+        // The sound output is opened at the first press, not in the start's
+        // way.
+        assert.equal(await s.evaluate(() => window.norumitoAudioContexts.length), 0, 'no audio made at the start');
         assert.deepEqual(await problems(s), []);
       });
 

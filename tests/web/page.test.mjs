@@ -78,6 +78,30 @@ test('on a Chromebook the page loads without an error and draws the main window 
   await context.close();
 });
 
+test('a cue the browser cannot decode is never heard and never stays playing, before or after the audio is made',
+     async () => {
+  const context = await newContext(shared.browser, chromebook);
+  const page = await openProgram(context, shared.site.url);
+  const sound = (bytes) => page.evaluate(async (bytes) => {
+    const cues = window.norumito.module.norumitoSound;
+    const id = cues.open('broken.wav', new Uint8Array(bytes));
+    cues.play(id);
+    // Long enough for any browser to give up on three bytes.
+    for (let i = 0; i < 50 && cues.isPlaying(id); ++i)
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    return { id, playingAfter: cues.isPlaying(id) };
+  }, bytes);
+  // The first play makes the audio: the cue waits for its decoding, which fails.
+  const first = await sound([1, 2, 3]);
+  assert.ok(first.id > 0);
+  assert.equal(first.playingAfter, false);
+  // With the audio made, the same.
+  const second = await sound([4, 5, 6]);
+  assert.equal(second.playingAfter, false);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('on an iPad the main and the self-study windows fit on the screen', async () => {
   const context = await newContext(shared.browser, tablet);
   const page = await openProgram(context, shared.site.url);
