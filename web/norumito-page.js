@@ -159,10 +159,12 @@
   // bar), then the page is loaded again on it; a download that fails or
   // stands still leaves the kept version to start (a download still going
   // on in the background is taken at the next start, once it is all there).
-  function lookForNewVersion(container, registration, running) {
+  // `asked`: the server's answer, when the page asked before this (null
+  // otherwise).
+  function lookForNewVersion(container, registration, running, asked) {
     if (registration.waiting)
       return takeNewVersion(container, registration.waiting);
-    var found = registration.installing ? Promise.resolve(true) : versionOnServer().then(function (version) {
+    var found = registration.installing ? Promise.resolve(true) : (asked || versionOnServer()).then(function (version) {
       return !!version && version !== running;
     });
     return found.then(function (isNew) {
@@ -210,8 +212,9 @@
   // (at a later start, when the server has said it has no new one, or gave
   // no answer), so that the program is read and compiled from the kept copy
   // meanwhile. Any failure leaves the page to read its files from the
-  // server.
-  function keepFiles() {
+  // server. `asked`: the server's answer about its version, if asked
+  // already.
+  function keepFiles(asked) {
     var container = workers();
     if (!container)
       return Promise.resolve({ checked: null });
@@ -225,7 +228,7 @@
     return container.register(workerScript).then(function (registration) {
       var active = registration.active;
       if (active && container.controller && container.controller.scriptURL === active.scriptURL)
-        return { checked: lookForNewVersion(container, registration, (window.norumitoBuild || {}).version) };
+        return { checked: lookForNewVersion(container, registration, (window.norumitoBuild || {}).version, asked) };
       // Loaded past the worker (a reload that skips the browser's caches):
       // this once, from the server.
       if (active)
@@ -350,27 +353,32 @@
 
   // The program's two files, read and compiled: the WebAssembly from the
   // worker's cache when it is kept there, from the server otherwise.
+  // `begun` resolves once the WebAssembly's compile has begun (or its
+  // download, when it is not kept).
   function readProgram() {
     var build = window.norumitoBuild || {};
-    var wasm = keptFile('norumito.wasm').then(function (response) {
+    var kept = keptFile('norumito.wasm');
+    var wasm = kept.then(function (response) {
       // Said on the page's state: such a read goes past the network and the
       // worker alike, and nothing else shows which bytes the program has.
       state.programKept = !!response;
       return response ? compileProgram(response, build.wasmSize) : downloadProgram('norumito.wasm', build.wasmSize);
     });
-    return { wasm: wasm, script: loadScript('norumito.js') };
+    return { wasm: wasm, script: loadScript('norumito.js'), begun: kept.then(function () {}) };
   }
 
-  // A page answered by its kept copy reads the program at once, before the
-  // checks that take the page's own thread (WebGL's, which may take some
-  // hundred milliseconds): nothing of it comes from the network. Null
-  // otherwise (a first visit reads it once the worker has kept it).
+  // A page answered by its kept copy reads the program at once, and asks the
+  // server about a new version at once, before the checks that take the
+  // page's own thread (WebGL's, which may take some hundred milliseconds):
+  // the compile goes on beside them. Null otherwise (a first visit reads it
+  // once the worker has kept it).
   function readKeptProgram() {
     var container = workers();
     var kept = container && container.controller;
     if (!kept || kept.scriptURL !== new URL(workerScript, location.href).href)
       return null;
     var program = readProgram();
+    program.asked = versionOnServer();
     // Its failures are told once start() comes to them.
     program.wasm.catch(function () {});
     program.script.catch(function () {});
@@ -378,7 +386,7 @@
   }
 
   function start(early) {
-    return keepFiles().then(function (kept) {
+    return keepFiles(early && early.asked).then(function (kept) {
       var build = window.norumitoBuild || {};
       state.version = build.version || null;
       var program = early || readProgram();
@@ -513,6 +521,16 @@
       return;
     }
     var early = readKeptProgram();
+    if (early)
+      early.begun.then(function () { checkAndStart(early); });
+    else
+      checkAndStart(null);
+  }
+
+  // The WebGL check (its first context may take the page's thread for some
+  // hundred milliseconds), then the start in this tab or the wait for
+  // another's.
+  function checkAndStart(early) {
     if (!webglAvailable()) {
       showNotice('このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
                  'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。', false);

@@ -127,15 +127,18 @@ async function keepRelease() {
   }
 }
 
+// A path as a URL pattern that matches it and nothing else.
+function literal(path) {
+  return path.replace(/[:*?+(){}\\]/g, '\\$&');
+}
+
 // Where the browser can answer from this version's cache by itself, without
 // starting the worker (Chromium's static routes): every file of the list
 // without a query, and the page at the folder's address. norumito-build.js
 // only as the page's script: the page's fetch of it is its question to the
-// server. Other browsers go through the fetch handler below, to the same
-// effect.
+// server, which goes to the server straight (versionCheckRoute). Other
+// browsers go through the fetch handler below, to the same effect.
 function routes() {
-  // A path as a URL pattern that matches it and nothing else.
-  const literal = (path) => path.replace(/[:*?+(){}\\]/g, '\\$&');
   const base = literal(new URL(scope).pathname);
   const route = (pathname, more) => ({
     condition: { urlPattern: new URLPattern({ pathname, search: '' }), requestMethod: 'GET', ...more },
@@ -146,10 +149,21 @@ function routes() {
     .concat(route(base, { requestMode: 'navigate' }));
 }
 
+function versionCheckRoute() {
+  const pathname = literal(new URL('norumito-build.js', scope).pathname);
+  return {
+    condition: { urlPattern: new URLPattern({ pathname, search: '' }), requestMethod: 'GET', requestDestination: '' },
+    source: 'network',
+  };
+}
+
 self.addEventListener('install', (event) => {
   if (typeof event.addRoutes === 'function' && typeof URLPattern === 'function') {
     try {
-      event.addRoutes(routes()).catch(() => {});
+      // A browser that knows no route by a fetch's destination takes the
+      // others alone.
+      event.addRoutes(routes().concat(versionCheckRoute()))
+        .catch(() => event.addRoutes(routes())).catch(() => {});
     } catch {
       // Routes this browser does not take: the fetch handler answers.
     }

@@ -37,11 +37,15 @@ after(() => {
 // it and closed after `use`): the page's errors, and which file came from
 // where with what bytes. The program may load the page again once, on a new
 // version; the last answer for each file is the one the running page has.
-async function start(profile, url, use, { device = chromebook, offline = false } = {}) {
+// `init`: a script run in the page before its own (a browser changed since
+// the last lesson).
+async function start(profile, url, use, { device = chromebook, offline = false, init = null } = {}) {
   const context = await launchProfile(profile, device);
   try {
     if (offline)
       await context.setOffline(true);
+    if (init)
+      await context.addInitScript(init);
     const page = await context.newPage();
     page.problems = [];
     page.files = new Map();
@@ -139,6 +143,26 @@ test('the second start carries nothing over the network: every file comes from t
   // file's content.
   assert.ok(site.requests.some((r) => r.path === '/norumito-build.js'), JSON.stringify(site.requests));
   assert.deepEqual(site.requests.filter((r) => r.status !== 304 || r.bytes !== 0), []);
+});
+
+// A kept page reads and compiles its program before the WebGL check, which
+// then still decides: a browser whose WebGL went since the last lesson
+// (hardware acceleration turned off) gets the reason, and no program starts.
+test('a kept page on a browser that has lost WebGL gets the reason in Japanese and starts nothing', async () => {
+  const profile = newProfile();
+  await start(profile, site.url, async (page) => {
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+  });
+  await start(profile, site.url, async (page) => {
+    assert.equal(await page.evaluate(() => window.norumito.programKept), true, 'the program was read from the kept copy');
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
+    assert.equal(await page.locator('#notice-text').textContent(),
+                 'このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
+                 'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。');
+    assert.ok(await page.locator('#notice-text').isVisible());
+    assert.equal(await page.locator('#program').count(), 0, 'no program started');
+    assert.equal(await page.evaluate(() => window.norumito.started), false);
+  }, { init: () => { HTMLCanvasElement.prototype.getContext = () => null; } });
 });
 
 test('with the network gone the program starts, and a registration made there is kept', async () => {
