@@ -60,20 +60,40 @@ try {
 
   // 2. A pupil's start, on a browser profile kept between lessons: the first
   // visit, then the next lesson with the browser started again. Time from
-  // the start of the page's load to the frame that draws the main window,
-  // at full speed and with the CPU slowed four times (a low-end
-  // Chromebook: DevTools' CPU throttling); what went over the network, as
-  // the server counts the bytes of the bodies it sent (gzip).
+  // the start of the page's load to the end of the frame that draws the
+  // main window, at full speed and with the CPU slowed four times (a
+  // low-end Chromebook: DevTools' CPU throttling); what went over the
+  // network, as the server counts the bytes of the bodies it sent (gzip).
+  // The program's windows reach the page only through its WebGL canvas: its
+  // first draw call is the frame that shows the main window, and that frame
+  // has ended when the next one begins. (The program says it has started
+  // once the window is shown to Qt, some hundred milliseconds before that
+  // frame: the page's own flag is not the pixels.)
   const startOnce = async (profile, rate) => {
     const context = await launchProfile(profile, chromebook);
     try {
+      await context.addInitScript(() => {
+        for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+          for (const call of ['drawArrays', 'drawElements']) {
+            const draw = proto[call];
+            proto[call] = function (...args) {
+              if (window.norumitoFirstFrameDrawn === undefined) {
+                window.norumitoFirstFrameDrawn = null;
+                requestAnimationFrame(() => { window.norumitoFirstFrameDrawn = performance.now(); });
+              }
+              return draw.apply(this, args);
+            };
+          }
+        }
+      });
       const page = await context.newPage();
       if (rate > 1)
         await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate });
       schoolSite.requests.length = 0;
       await page.goto(schoolSite.url);
-      const drawn = await page.waitForFunction(() => window.norumito && window.norumito.started && performance.now(),
-                                               null, { polling: 'raf', timeout: 300000 });
+      const drawn = await page.waitForFunction(() => window.norumito && window.norumito.started &&
+                                                     window.norumitoFirstFrameDrawn,
+                                               null, { timeout: 300000 });
       const ms = await drawn.jsonValue();
       // The worker's last copies are in the cache before the browser closes.
       await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
