@@ -132,6 +132,17 @@ function literal(path) {
   return path.replace(/[:*?+(){}\\]/g, '\\$&');
 }
 
+// A route for the file `name` of the page's folder ('' for the folder
+// itself), with more conditions, answered from `source` (this version's
+// cache unless told otherwise).
+function route(name, more, source = { cacheName }) {
+  const pathname = literal(new URL(scope).pathname) + literal(name);
+  return {
+    condition: { urlPattern: new URLPattern({ pathname, search: '' }), requestMethod: 'GET', ...more },
+    source,
+  };
+}
+
 // Where the browser can answer from this version's cache by itself, without
 // starting the worker (Chromium's static routes): every file of the list
 // without a query, and the page at the folder's address. norumito-build.js
@@ -139,23 +150,11 @@ function literal(path) {
 // server, which goes to the server straight (versionCheckRoute). Other
 // browsers go through the fetch handler below, to the same effect.
 function routes() {
-  const base = literal(new URL(scope).pathname);
-  const route = (pathname, more) => ({
-    condition: { urlPattern: new URLPattern({ pathname, search: '' }), requestMethod: 'GET', ...more },
-    source: { cacheName },
-  });
-  return release.files.map(([name]) => route(base + literal(name),
-                                             name === 'norumito-build.js' ? { requestDestination: 'script' } : {}))
-    .concat(route(base, { requestMode: 'navigate' }));
+  return release.files.map(([name]) => route(name, name === 'norumito-build.js' ? { requestDestination: 'script' } : {}))
+    .concat(route('', { requestMode: 'navigate' }));
 }
 
-function versionCheckRoute() {
-  const pathname = literal(new URL('norumito-build.js', scope).pathname);
-  return {
-    condition: { urlPattern: new URLPattern({ pathname, search: '' }), requestMethod: 'GET', requestDestination: '' },
-    source: 'network',
-  };
-}
+const versionCheckRoute = () => route('norumito-build.js', { requestDestination: '' }, 'network');
 
 self.addEventListener('install', (event) => {
   if (typeof event.addRoutes === 'function' && typeof URLPattern === 'function') {

@@ -12,8 +12,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromebook, dataFile, launchBrowser, launchProfile, newContext, rect, register, releaseOf, servePage, tablet,
-         text, until, writeRelease } from './support.mjs';
+import { chromebook, dataFile, launchBrowser, launchProfile, newContext, noWebGLNotice, rect, register, releaseOf, servePage,
+         tablet, text, until, writeRelease } from './support.mjs';
 
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 
@@ -156,9 +156,7 @@ test('a kept page on a browser that has lost WebGL gets the reason in Japanese a
   await start(profile, site.url, async (page) => {
     assert.equal(await page.evaluate(() => window.norumito.programKept), true, 'the program was read from the kept copy');
     assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
-    assert.equal(await page.locator('#notice-text').textContent(),
-                 'このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
-                 'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。');
+    assert.equal(await page.locator('#notice-text').textContent(), noWebGLNotice);
     assert.ok(await page.locator('#notice-text').isVisible());
     assert.equal(await page.locator('#program').count(), 0, 'no program started');
     assert.equal(await page.evaluate(() => window.norumito.started), false);

@@ -6,7 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text, until } from './support.mjs';
+import { chromebook, newContext, noWebGLNotice, openProgram, pageAndBrowser, press, rect, register, tablet, text,
+         until } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const shared = pageAndBrowser();
@@ -212,8 +213,7 @@ test('a second tab waits while the program is open in another tab, and starts by
 const cannotRun = [
   ['WebAssembly', () => { delete window.WebAssembly; },
    'このブラウザーでは ノルミト変換 を動かせません（WebAssembly が使えません）。Chrome、Safari、Edge、Firefox の新しい版で開いてください。'],
-  ['WebGL', () => { HTMLCanvasElement.prototype.getContext = () => null; },
-   'このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。'],
+  ['WebGL', () => { HTMLCanvasElement.prototype.getContext = () => null; }, noWebGLNotice],
 ];
 for (const [what, take, message] of cannotRun) {
   test(`a browser without ${what} gets the reason in Japanese`, async () => {
