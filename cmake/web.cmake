@@ -15,6 +15,16 @@
 # buttons), inside the program as resources.
 include(${CMAKE_CURRENT_LIST_DIR}/webfonts.cmake)
 
+# Qt's browser platform carries three Latin fonts of its own (DejaVu Sans,
+# DejaVu Sans Mono, Bitstream Vera Sans: 1.1 MB, packed inside the program)
+# and unpacks and reads all three at every start, only to fall back on them.
+# The program draws every text in the fonts above, which hold each character
+# it shows and every printable ASCII character a pupil can type; left out,
+# the page is 1 MB smaller to download and starts sooner. (Qt's platform
+# reads its fonts from the resource this object registers, and goes on
+# without them when the resource is not there.)
+set_property(TARGET Qt6::QWasmIntegrationPlugin_resources_1 PROPERTY IMPORTED_OBJECTS_RELEASE "")
+
 add_executable(norumito-probed src/shell/main.cpp src/shell/webprobe.cpp)
 target_link_libraries(norumito-probed PRIVATE norumito_core)
 set_target_properties(norumito-probed PROPERTIES OUTPUT_NAME norumito
