@@ -45,6 +45,55 @@ set(NORUMITO_WEB_PAGE_FILES
   /usr/share/doc/fonts-liberation/copyright licenses/fonts-liberation.txt
   /usr/share/doc/libqt6core6/copyright licenses/qt6-base.txt)
 
+# Asyncify (the modal boxes, below) rewrites every function that a box's wait
+# could pass through, so that the browser's stack can be put aside and
+# brought back: by its own reckoning nearly all of them, as any call through a
+# function pointer or a virtual function might lead to a box. That makes the
+# program's code half as large again and slower to compile and to run. A box
+# waits only beneath the program's own handlers (a click, a key, a timer,
+# the start), reached through Qt's event loop, its events and its signals.
+# These parts of Qt and of the libraries inside it never lead there: they
+# draw, lay out text, read fonts and images, convert and stream values. They
+# are left as they are: 2.2 MB less WebAssembly, and the main window up
+# sooner on a slow device. (The names are those in the program's symbol
+# table, a star standing for any ending.)
+set(NORUMITO_NEVER_WAIT_IN
+  # The libraries inside Qt: HarfBuzz, FreeType, libpng, zlib, PCRE2.
+  hb_* _hb_* OT::* AAT::* CFF::*
+  FT_* ft_* tt_* cff_* af_* ps_* psh_* pfr_* t1_* t42_* sfnt_* gray_*
+  png_* inflate* deflate* z_* pcre2_* _pcre2_*
+  # Painting, images and icons, the styles' drawing, OpenGL.
+  QPainter* QPaintEngine* QRasterPaintEngine* QRaster* QStroker* QDashStroker*
+  QVectorPath* QPathClipper* QBezier* QGradient* QTransform* QPolygon* QRegion*
+  QImage* QPixmap* QPngHandler* QIcoHandler* QIcon* QIconLoader* QPixmapIconEngine*
+  QColorSpace* QColorTransform* QIcc* QPicture* QPdf* QPageLayout* QPageSize*
+  QFusionStyle* QCommonStyle* QWindowsStyle* QStyleSheetStyle* QStyleHelper* QCss*
+  QOpenGL* QRhi* QShader*
+  # Fonts and text layout.
+  QFont::* QFontPrivate* QFontCache* QFontDatabase* QFontEngine* QFreetypeFace*
+  QFontMetrics* QGlyph* QDistanceField* QTextEngine* QTextLayout* QTextLine*
+  QTextBoundaryFinder* QUnicodeTools* QTextDocument* QTextFormat* QTextCharFormat*
+  QTextBlock* QTextFrame* QTextTable* QTextHtml* QTextCursor* QTextObject* QTextList*
+  # Values, their conversions and streams; files and folders.
+  QLocale* QCalendar* QDateTime* QTimeZone* QRegularExpression* QUrl*
+  QXmlStream* QJson* QCbor* QTextStream* QStringConverter* QDebug* QDataStream*
+  operator<<* operator>>*
+  QtPrivate::QMetaTypeForType* QtPrivate::QDebugStreamOperatorForType*
+  QtPrivate::QDataStreamOperatorForType* QtPrivate::QEqualityOperatorForType*
+  QtPrivate::QLessThanOperatorForType*
+  QFSFileEngine* QFileSystemEngine* QResource* QDir* QFileInfo*
+  # The C++ library's locales and streams.
+  std::__2::ctype* std::__2::num_get* std::__2::num_put* std::__2::time_get*
+  std::__2::time_put* std::__2::__time_get_c_storage* std::__2::numpunct*
+  std::__2::moneypunct* std::__2::money_get* std::__2::money_put* std::__2::codecvt*
+  std::__2::collate* std::__2::messages* std::__2::locale*
+  std::__2::basic_streambuf* std::__2::basic_stringbuf* std::__2::basic_ostream*
+  std::__2::basic_istream* std::__2::basic_iostream* std::__2::basic_ios*
+  std::__2::istreambuf_iterator* std::__2::ostreambuf_iterator*)
+list(JOIN NORUMITO_NEVER_WAIT_IN "\n" never_wait_in)
+set(NORUMITO_NEVER_WAIT_IN_FILE ${CMAKE_BINARY_DIR}/asyncify-never-wait-in.txt)
+file(CONFIGURE OUTPUT ${NORUMITO_NEVER_WAIT_IN_FILE} CONTENT "${never_wait_in}\n" @ONLY)
+
 # norumito_web_program(TARGET SITE PRE_JS...): links TARGET as the page's
 # program, with the page's scripts PRE_JS in front, and puts it with the
 # page's files into the folder SITE.
@@ -72,6 +121,7 @@ function(norumito_web_program target site)
   target_link_options(${target} PRIVATE
     "SHELL:-s ASYNCIFY=1"
     "SHELL:-s ASYNCIFY_STACK_SIZE=65536"
+    "SHELL:-s ASYNCIFY_REMOVE=@${NORUMITO_NEVER_WAIT_IN_FILE}"
     # What Qt's browser platform calls on the module (qt_add_executable would
     # add it; the program is a plain executable of the shared CMakeLists).
     "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16"
@@ -92,7 +142,7 @@ function(norumito_web_program target site)
   # Qt's own link options switch the catching of exceptions off; given as a
   # library, this comes after them on the link line and wins.
   target_link_libraries(${target} PRIVATE "-sDISABLE_EXCEPTION_CATCHING=0")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js} ${NORUMITO_WAVS})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js} ${NORUMITO_WAVS} ${NORUMITO_NEVER_WAIT_IN_FILE})
 
   set(copies ${NORUMITO_WEB_PAGE_FILES})
   set(files)
