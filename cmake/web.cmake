@@ -56,16 +56,19 @@ set(NORUMITO_WEB_PAGE_FILES
 # draw, lay out text, read fonts and images, convert and stream values. They
 # are left as they are: 2.2 MB less WebAssembly, and the main window up
 # sooner on a slow device. (The names are those in the program's symbol
-# table, a star standing for any ending.)
+# table, a star standing for any ending. None takes in a widget or a window
+# that the program links: their event handlers could lead to a box.)
 set(NORUMITO_NEVER_WAIT_IN
   # The libraries inside Qt: HarfBuzz, FreeType, libpng, zlib, PCRE2.
   hb_* _hb_* OT::* AAT::* CFF::*
   FT_* ft_* tt_* cff_* af_* ps_* psh_* pfr_* t1_* t42_* sfnt_* gray_*
   png_* inflate* deflate* z_* pcre2_* _pcre2_*
   # Painting, images and icons, the styles' drawing, OpenGL.
-  QPainter* QPaintEngine* QRasterPaintEngine* QRaster* QStroker* QDashStroker*
+  QPainter* QPaintEngine* QRasterPaintEngine* QRasterBuffer* QRasterizer* QRasterPlatformPixmap*
+  QStroker* QDashStroker*
   QVectorPath* QPathClipper* QBezier* QGradient* QTransform* QPolygon* QRegion*
-  QImage* QPixmap* QPngHandler* QIcoHandler* QIcon* QIconLoader* QPixmapIconEngine*
+  QImage* QPixmap* QPngHandler* QIcoHandler* QIcon::* QIconPrivate* QIconEngine* QIconLoader*
+  QIconTheme* QPixmapIconEngine*
   QColorSpace* QColorTransform* QIcc* QPicture* QPdf* QPageLayout* QPageSize*
   QFusionStyle* QCommonStyle* QWindowsStyle* QStyleSheetStyle* QStyleHelper* QCss*
   QOpenGL* QRhi* QShader*
@@ -75,13 +78,13 @@ set(NORUMITO_NEVER_WAIT_IN
   QTextBoundaryFinder* QUnicodeTools* QTextDocument* QTextFormat* QTextCharFormat*
   QTextBlock* QTextFrame* QTextTable* QTextHtml* QTextCursor* QTextObject* QTextList*
   # Values, their conversions and streams; files and folders.
-  QLocale* QCalendar* QDateTime* QTimeZone* QRegularExpression* QUrl*
+  QLocale* QCalendar::* QCalendarBackend* QDateTime::* QTimeZone* QRegularExpression* QUrl*
   QXmlStream* QJson* QCbor* QTextStream* QStringConverter* QDebug* QDataStream*
   operator<<* operator>>*
   QtPrivate::QMetaTypeForType* QtPrivate::QDebugStreamOperatorForType*
   QtPrivate::QDataStreamOperatorForType* QtPrivate::QEqualityOperatorForType*
   QtPrivate::QLessThanOperatorForType*
-  QFSFileEngine* QFileSystemEngine* QResource* QDir* QFileInfo*
+  QFSFileEngine* QFileSystemEngine* QResource* QDir* QFileInfo::* QFileInfoPrivate*
   # The C++ library's locales and streams.
   std::__2::ctype* std::__2::num_get* std::__2::num_put* std::__2::time_get*
   std::__2::time_put* std::__2::__time_get_c_storage* std::__2::numpunct*
