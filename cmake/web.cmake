@@ -36,6 +36,7 @@ target_sources(norumito PRIVATE src/shell/webprobe_none.cpp)
 set(NORUMITO_WEB_PAGE_FILES
   ${CMAKE_SOURCE_DIR}/web/index.html index.html
   ${CMAKE_SOURCE_DIR}/web/norumito-page.js norumito-page.js
+  ${CMAKE_SOURCE_DIR}/web/sha256.js sha256.js
   ${CMAKE_SOURCE_DIR}/web/norumito-page.css norumito-page.css
   ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest manifest.webmanifest
   ${CMAKE_SOURCE_DIR}/data/icons/org.norumito.Norumito.svg icon.svg

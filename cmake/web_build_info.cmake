@@ -4,8 +4,9 @@
 #   SITE/norumito-build.js  read by the page before it downloads the program:
 #                           the size of the program's WebAssembly in bytes, for
 #                           the progress bar (a server that compresses the
-#                           download announces only the compressed size), and
-#                           the version's name;
+#                           download announces only the compressed size), the
+#                           version's name, and the version's files (all but
+#                           these two), each with its size and SHA-256;
 #   SITE/norumito-sw.js     the service worker (WORKER, web/norumito-sw.js) with
 #                           the list of this version in front of it: every file
 #                           in SITE, each with its size and SHA-256, and the
@@ -51,10 +52,21 @@ string(JOIN "\n" described ${lines} "worker ${worker_sha}")
 string(SHA256 version "${described}")
 string(SUBSTRING ${version} 0 16 version)
 
+# The same list for the page, in its own words: it checks every file of the
+# program against it before it runs, wherever the file came from.
+set(entries)
+foreach(line IN LISTS lines)
+  string(REPLACE " " ";" fields "${line}")
+  list(GET fields 0 name)
+  list(GET fields 1 size)
+  list(GET fields 2 sha)
+  list(APPEND entries "[\"${name}\",${size},\"${sha}\"]")
+endforeach()
+string(JOIN "," entries ${entries})
 file(SIZE ${SITE}/norumito.wasm wasm_size)
 file(WRITE ${SITE}/${build_info}
   "// Made by the build: what the page knows of the program before it arrives.\n"
-  "self.norumitoBuild = { wasmSize: ${wasm_size}, version: \"${version}\" };\n")
+  "self.norumitoBuild = { wasmSize: ${wasm_size}, version: \"${version}\", files: [${entries}] };\n")
 
 # The list the worker keeps, norumito-build.js included.
 describe(${build_info} line)

@@ -1,6 +1,7 @@
 // The page around the program: checks that the browser can run it, keeps one
-// copy per browser profile, downloads it with a progress bar, and starts it
-// on a canvas that fills the page. What the pupil reads here is Japanese.
+// copy per browser profile, downloads it with a progress bar, checks every
+// file of it against the version's list, and starts it on a canvas that
+// fills the page. What the pupil reads here is Japanese.
 (function () {
   'use strict';
 
@@ -15,9 +16,25 @@
   document.getElementById('storage-note-button').addEventListener('click', function () {
     storageNote.hidden = true;
   });
+  // The page's own word for a page whose script never ran (index.html shows
+  // it after some seconds): this script runs, so it goes.
+  var stuck = document.getElementById('stuck');
+  if (stuck)
+    stuck.remove();
 
   // For the page's own checks and for a teacher who looks: how far it got.
   var state = window.norumito = { phase: 'loading', started: false, ended: false, module: null };
+
+  // What the pupil reads when the program cannot start. Each asks for
+  // もう一度始める where that can help.
+  var texts = {
+    noAnswer: 'サーバーから返事がありません。ネットワークを確かめてから、もう一度始めてください。',
+    notOurs: 'ノルミト変換のファイルのかわりに、別のページ（学校のネットワークのログイン画面など）が届きました。' +
+             'ブラウザーでログインし直してから、もう一度始めてください。',
+    updating: '学校のサーバーで、ノルミト変換を新しい版に入れ替えているところです。' +
+              'しばらく待ってから、もう一度始めてください。',
+    cannotStart: 'ノルミト変換を起動できませんでした。ページを読み込み直してください。'
+  };
 
   function showNotice(text, offerRestart) {
     state.phase = 'notice';
@@ -27,7 +44,25 @@
     noticeButton.hidden = !offerRestart;
     notice.hidden = false;
   }
-  noticeButton.addEventListener('click', function () { location.reload(); });
+
+  // The page's own files, which the browser may hold in its HTTP cache: a
+  // copy it kept while the school's server was half-way through a new
+  // version would come back at the reload. もう一度始める asks the server for
+  // each again first, so that the reload runs what the server has now.
+  var pageFiles = ['index.html', 'norumito-build.js', 'sha256.js', 'norumito-page.js', 'norumito-page.css'];
+  function freshReload() {
+    var asked = pageFiles.map(function (name) {
+      return fetch(name, { cache: 'reload', credentials: 'same-origin' }).then(function (r) {
+        return r.arrayBuffer();
+      }).catch(function () {});
+    });
+    var waited = new Promise(function (resolve) { setTimeout(resolve, checkWaitMs); });
+    return Promise.race([Promise.all(asked), waited]).then(function () { location.reload(); });
+  }
+  noticeButton.addEventListener('click', function () {
+    noticeButton.disabled = true;
+    freshReload();
+  });
 
   function webglAvailable() {
     try {
@@ -38,28 +73,160 @@
     }
   }
 
+  // ---- A phone's screen ----
+  //
+  // The program's windows are laid out in fixed pixels (the main window is
+  // 632 pixels wide inside its frame). A screen narrower or lower than that,
+  // a phone's, gets the page laid out wider and scaled down by the browser
+  // to fit, so that every window is whole and every button in reach; taps
+  // land where they are drawn, as the browser scales them too. Tablets and
+  // larger screens keep the page at its own size. The pupil may zoom in.
+  var fitWidth = 660;
+  var fitHeight = 440;
+  var viewport = document.querySelector('meta[name="viewport"]');
+  var ownViewport = 'width=device-width, initial-scale=1';
+  var fitted = null;
+  function fitScreen() {
+    if (!viewport)
+      return;
+    // Measured at the device's own width: set it back first.
+    if (fitted !== null) {
+      viewport.setAttribute('content', ownViewport);
+      fitted = null;
+    }
+    var w = document.documentElement.clientWidth || window.innerWidth;
+    var h = window.innerHeight;
+    if (!(w > 0 && h > 0) || (w >= fitWidth && h >= fitHeight))
+      return;
+    var width = Math.ceil(Math.max(fitWidth, fitHeight * w / h));
+    fitted = width;
+    state.fittedWidth = width;
+    viewport.setAttribute('content', 'width=' + width);
+  }
+  fitScreen();
+  // A phone turned: measured again once the browser has turned the page.
+  window.addEventListener('orientationchange', function () {
+    setTimeout(fitScreen, 300);
+  });
+
+  // ---- The version's list ----
+  //
+  // norumito-build.js names the version and lists its files (all but itself
+  // and the worker), each with its size and SHA-256. The page checks each
+  // file of the program against the list before it runs, whatever gave it
+  // (the server, the browser's HTTP cache, a cache between): a school's
+  // server half-way through a copy never gets two versions run together.
+
+  // The list as a map: name -> [size, sha256].
+  function listOf(build) {
+    var files = new Map();
+    ((build && build.files) || []).forEach(function (f) { files.set(f[0], [f[1], f[2]]); });
+    return files;
+  }
+
+  // The version and list in the text of a norumito-build.js; null for
+  // anything else (a portal's page in its place).
+  function parseBuild(script) {
+    var version = /version: "([0-9a-f]+)"/.exec(script);
+    var size = /wasmSize: ([0-9]+)/.exec(script);
+    var files = /files: (\[.*\])/.exec(script);
+    if (!version || !size || !files)
+      return null;
+    try {
+      return { version: version[1], wasmSize: Number(size[1]), files: JSON.parse(files[1]) };
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // How the page's start fails, by kind: each has its own text for the
+  // pupil (failed(), below).
+  function failure(kind, detail) {
+    var error = new Error(detail || kind);
+    error.kind = kind;
+    return error;
+  }
+
+  // Whether a response is some other page in place of one of ours: a
+  // school's login portal that took over, or a redirect away from the page.
+  function notOurs(response, expectedType) {
+    if (response.type === 'opaqueredirect')
+      return true;
+    var type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+    return type === 'text/html' && expectedType !== 'text/html';
+  }
+
+  // How long a start waits for the server's answer about a new version, and
+  // how long a download may stand still, before the kept version starts (a
+  // later start) or the pupil is told (a first one).
+  var checkWaitMs = 3000;
+  var stallWaitMs = 10000;
+
+  // The version on the server, as its norumito-build.js names it, asked with
+  // nothing the browser's cache or a cache between could answer from an
+  // older copy: no conditional request (a copy put back with an older time,
+  // as a rollback is, would be "not modified"), and an address of its own
+  // each time. Resolves with {build} or {why}: 'offline' (the browser knows
+  // it), 'no-answer' (none within `waitMs`, or the network failed),
+  // 'not-ours' (another page came back).
+  function askServer(waitMs) {
+    if (navigator.onLine === false)
+      return Promise.resolve({ why: 'offline' });
+    var abort = typeof AbortController === 'function' ? new AbortController() : null;
+    var url = 'norumito-build.js?now=' + Date.now().toString(36) + Math.random().toString(36).slice(2);
+    return new Promise(function (resolve) {
+      var timer = setTimeout(function () {
+        if (abort)
+          abort.abort();
+        resolve({ why: 'no-answer' });
+      }, waitMs);
+      fetch(url, { cache: 'no-store', redirect: 'manual', credentials: 'same-origin',
+                   signal: abort ? abort.signal : undefined }).then(function (response) {
+        if (notOurs(response, 'text/javascript'))
+          return { why: 'not-ours' };
+        if (!response.ok)
+          return { why: 'no-answer', status: response.status };
+        return response.text().then(function (script) {
+          var build = parseBuild(script);
+          return build ? { build: build } : { why: 'not-ours' };
+        });
+      }).then(function (answer) {
+        clearTimeout(timer);
+        resolve(answer);
+      }, function () {
+        clearTimeout(timer);
+        resolve({ why: 'no-answer' });
+      });
+    });
+  }
+
   // ---- The page's files kept in the browser (norumito-sw.js) ----
   //
   // Over HTTPS, or from this machine, a service worker keeps every file of
   // the page, so that the program starts without a network once the page has
-  // been opened, and a later start fetches nothing. At a first visit the
-  // worker downloads the page's files (the progress bar follows it) and the
-  // program is then read from what it keeps. At a later start the kept
-  // version runs, once the page has asked the server whether a new one is
-  // there: a new version is downloaded whole before the page is loaded again
-  // on it. Where the browser has no service worker for the page (plain HTTP
-  // from another machine, storage refused, some private windows), the page
-  // reads its files from the server as it always did.
+  // been opened, and a later start fetches nothing but the small file that
+  // names the version. At a first visit the worker downloads the page's
+  // files (the progress bar follows it) and the program is then read from
+  // what it keeps. At a later start the kept version runs, once the page has
+  // asked the server whether a new one is there: a new version is downloaded
+  // whole before the page is loaded again on it. Files the browser evicted
+  // are kept again at the next start with a network. Where the browser has
+  // no service worker for the page (plain HTTP from another machine, storage
+  // refused, some private windows), the page reads its files from the
+  // server, checked the same way.
 
-  // How long a start waits for the server's answer about a new version, and
-  // how long a new version's download may stand still, before the kept
-  // version starts (a network that is there but does not answer).
-  var checkWaitMs = 3000;
-  var stallWaitMs = 10000;
-
-  // The worker's script, beside the page; it names its cache for a version
-  // 'norumito <the page's folder> <version>' (keptFile reads it so).
+  // The worker's script, beside the page, registered under the version it
+  // keeps ('norumito-sw.js?v=<version>'): a new address for each version, so
+  // that the browser fetches the worker of the version the server has now,
+  // never an older or newer copy from its HTTP cache. It names its cache
+  // for a version 'norumito <the page's folder> <version>'.
   var workerScript = 'norumito-sw.js';
+  function workerOf(version) {
+    return new URL(workerScript + '?v=' + version, location.href).href;
+  }
+  function cacheOf(version) {
+    return 'norumito ' + new URL('./', location.href).href + ' ' + version;
+  }
 
   function workers() {
     try {
@@ -67,6 +234,16 @@
     } catch (e) {
       return null;
     }
+  }
+
+  // The page's own worker, if it answers this page (not a worker of another
+  // page higher up on the same server).
+  function ownController(container) {
+    var controller = container && container.controller;
+    if (!controller)
+      return null;
+    var url = new URL(controller.scriptURL);
+    return url.pathname === new URL(workerScript, location.href).pathname ? controller : null;
   }
 
   // Resolves once `worker` has come as far as `wanted` (installed,
@@ -88,8 +265,7 @@
     });
   }
 
-  // Resolves once this page is answered by `worker` (not by a worker of
-  // another page higher up on the same server), or after `ms`.
+  // Resolves once this page is answered by `worker`, or after `ms`.
   function answeredBy(container, worker, ms) {
     return new Promise(function (resolve) {
       function look() {
@@ -121,80 +297,67 @@
     });
   }
 
-  // The version on the server, as its norumito-build.js names it; null when
-  // the browser knows it is offline, or the server does not answer within a
-  // few seconds (no network). Asked
-  // past the worker's cache (cache: 'no-cache'; the worker lets such a
-  // fetch through): the browser asks whether the file changed since it last
-  // read it, and an unchanged one comes back as "not modified", without its
-  // content. (The browser's own check of the worker, registration.update(),
-  // is held back for some seconds after the browser starts, and would hold
-  // every start back.)
-  function versionOnServer() {
-    if (navigator.onLine === false)
-      return Promise.resolve(null);
-    var abort = typeof AbortController === 'function' ? new AbortController() : null;
-    return new Promise(function (resolve) {
-      var timer = setTimeout(function () {
-        if (abort)
-          abort.abort();
-        resolve(null);
-      }, checkWaitMs);
-      fetch('norumito-build.js', { cache: 'no-cache', signal: abort ? abort.signal : undefined }).then(function (response) {
-        return response.ok ? response.text() : '';
-      }).then(function (script) {
-        var named = /version: "([0-9a-f]+)"/.exec(script);
-        clearTimeout(timer);
-        resolve(named ? named[1] : null);
-      }).catch(function () {
-        clearTimeout(timer);
-        resolve(null);
-      });
+  // The progress of the worker's download, told to the bar and to `moved`.
+  function followWorker(container, moved) {
+    container.addEventListener('message', function (event) {
+      var m = event.data;
+      if (!m || m.norumito !== 'progress')
+        return;
+      if (m.total > 0)
+        loadingBar.value = Math.min(95, 95 * m.received / m.total);
+      if (moved)
+        moved();
     });
+    if (container.startMessages)
+      container.startMessages();
+  }
+
+  // Calls `stalled` once `stallWaitMs` go by without a call of the returned
+  // `moved`; `done` stops it.
+  function watchdog(stalled) {
+    var timer = null;
+    var dog = {
+      moved: function () {
+        clearTimeout(timer);
+        timer = setTimeout(stalled, stallWaitMs);
+      },
+      done: function () { clearTimeout(timer); }
+    };
+    dog.moved();
+    return dog;
   }
 
   // A later start: is there a new version on the server? No answer (no
-  // network) or the same version: the kept one starts. A new one: the
-  // browser installs it (the worker downloads it whole, with the progress
-  // bar), then the page is loaded again on it; a download that fails or
-  // stands still leaves the kept version to start (a download still going
-  // on in the background is taken at the next start, once it is all there).
-  // `asked`: the server's answer, when the page asked before this (null
-  // otherwise).
+  // network) or the same version: the kept one starts. A new one (newer or
+  // older: a version put back is taken like any other): the browser
+  // installs its worker (which downloads it whole, with the progress bar),
+  // then the page is loaded again on it; a download that fails or stands
+  // still leaves the kept version to start (a download still going on in
+  // the background is taken at the next start, once it is all there).
   function lookForNewVersion(container, registration, running, asked) {
     if (registration.waiting)
       return takeNewVersion(container, registration.waiting);
-    var found = registration.installing ? Promise.resolve(true) : (asked || versionOnServer()).then(function (version) {
-      return !!version && version !== running;
+    var found = registration.installing ? Promise.resolve(null) : asked.then(function (answer) {
+      return answer.build && answer.build.version !== running ? answer.build.version : undefined;
     });
-    return found.then(function (isNew) {
-      if (!isNew)
+    return found.then(function (version) {
+      if (version === undefined)
         return undefined;
       state.updating = true;
       loadingText.textContent = '新しい版を読み込んでいます…';
       loadingBar.value = 0;
       return new Promise(function (resolve) {
-        // Given up when the download stands still (the browser's check that
-        // comes first may take some seconds).
-        var stalled = null;
-        function wait() {
-          clearTimeout(stalled);
-          stalled = setTimeout(function () { resolve(null); }, stallWaitMs);
-        }
-        wait();
-        container.addEventListener('message', function (event) {
-          if (event.data && event.data.norumito === 'progress')
-            wait();
-        });
-        var installing = registration.installing ? Promise.resolve(registration.installing)
-          : registration.update().then(function () { return registration.installing || registration.waiting; });
+        var dog = watchdog(function () { resolve(null); });
+        followWorker(container, dog.moved);
+        var installing = version === null ? Promise.resolve(registration.installing)
+          : container.register(workerOf(version)).then(function (r) { return r.installing || r.waiting; });
         installing.then(function (worker) {
           return worker ? reached(worker, 'installed').then(function () { return worker; }) : null;
         }).then(function (worker) {
-          clearTimeout(stalled);
+          dog.done();
           resolve(worker);
         }, function () {
-          clearTimeout(stalled);
+          dog.done();
           resolve(null);
         });
       }).then(function (worker) {
@@ -206,239 +369,448 @@
     });
   }
 
-  // Before the program is read: the worker registered, and the page's files
-  // kept at a first visit. Resolves once the program can be read, with
-  // `checked`: a promise that resolves once this version is the one to run
-  // (at a later start, when the server has said it has no new one, or gave
-  // no answer), so that the program is read and compiled from the kept copy
-  // meanwhile. Any failure leaves the page to read its files from the
-  // server. `asked`: the server's answer about its version, if asked
-  // already.
-  function keepFiles(asked) {
-    var container = workers();
+  // A first visit (or a page loaded past its worker): the worker of the
+  // server's version registered, and the page's files kept by it. Resolves
+  // with true once the program can be read from what it keeps, false where
+  // the browser keeps nothing or the version could not be kept whole (the
+  // page then reads from the server, checked against the list); rejects
+  // when the download stands still.
+  function keepFiles(container, version) {
     if (!container)
-      return Promise.resolve({ checked: null });
-    container.addEventListener('message', function (event) {
-      var m = event.data;
-      if (m && m.norumito === 'progress' && m.total > 0)
-        loadingBar.value = Math.min(95, 95 * m.received / m.total);
+      return Promise.resolve(false);
+    return new Promise(function (resolve, reject) {
+      var dog = watchdog(function () { reject(failure('stalled', 'the download stood still')); });
+      followWorker(container, dog.moved);
+      container.register(workerOf(version)).then(function (registration) {
+        var active = registration.active;
+        // Loaded past the worker (a reload that skips the browser's
+        // caches): this once, from the server.
+        if (active && active.scriptURL === workerOf(version) && !registration.installing)
+          return false;
+        var worker = registration.installing || registration.waiting || active;
+        // An older worker still active (the page was loaded past it): the
+        // new one takes over once it has the version whole, as no program
+        // runs on the older one in another tab (one copy per profile).
+        return reached(worker, 'installed').then(function () {
+          if (worker !== registration.active)
+            worker.postMessage('norumito-take-new-version');
+          return reached(worker, 'activated');
+        }).then(function () {
+          return answeredBy(container, worker, checkWaitMs);
+        }).then(function () {
+          return true;
+        });
+      }).then(function (kept) {
+        dog.done();
+        resolve(kept);
+      }, function (error) {
+        dog.done();
+        console.warn('ノルミト変換: ' + error);
+        resolve(false);
+      });
     });
-    if (container.startMessages)
-      container.startMessages();
-    return container.register(workerScript).then(function (registration) {
-      var active = registration.active;
-      if (active && container.controller && container.controller.scriptURL === active.scriptURL)
-        return { checked: lookForNewVersion(container, registration, (window.norumitoBuild || {}).version, asked) };
-      // Loaded past the worker (a reload that skips the browser's caches):
-      // this once, from the server.
-      if (active)
-        return { checked: null };
-      // A first visit: the worker downloads the page's files, then answers.
-      var worker = registration.installing || registration.waiting;
-      return reached(worker, 'activated').then(function () {
-        return answeredBy(container, worker, checkWaitMs);
-      }).then(function () {
-        return { checked: null };
+  }
+
+  // After a start from the kept copy, with a network: any file of the
+  // version that the browser has evicted from the worker's cache (storage
+  // pressure, a week without a visit on an iPad) is kept again, so that the
+  // next start without a network works. Nothing is said unless it fails.
+  function keepWhole(container, build, asked) {
+    if (typeof caches === 'undefined')
+      return;
+    asked.then(function (answer) {
+      if (!answer.build || answer.build.version !== build.version)
+        return undefined;
+      var names = Array.from(listOf(build).keys()).concat('norumito-build.js');
+      return caches.open(cacheOf(build.version)).then(function (cache) {
+        return cache.keys();
+      }).then(function (requests) {
+        var have = new Set(requests.map(function (r) { return r.url; }));
+        var missing = names.filter(function (name) { return !have.has(new URL(name, location.href).href); });
+        if (missing.length === 0)
+          return undefined;
+        state.keptAgain = missing;
+        return container.register(workerOf(build.version)).then(function (registration) {
+          var newer = registration.installing || registration.waiting;
+          // A worker of another address (an older one, whose cache went):
+          // the version's own worker keeps all of it, and takes over.
+          if (newer) {
+            return reached(newer, 'installed').then(function () {
+              newer.postMessage('norumito-take-new-version');
+            });
+          }
+          if (registration.active)
+            registration.active.postMessage({ norumito: 'keep-again', version: build.version });
+          return undefined;
+        });
       });
     }).catch(function (error) {
       console.warn('ノルミト変換: ' + error);
-      return { checked: null };
     });
   }
 
   // ---- The program ----
 
-  // Whatever stops the program from arriving: the pupil reads that the
-  // download failed (a compile or start error reads otherwise).
-  function downloadError(message) {
-    var error = new Error(message);
-    error.download = true;
-    return error;
-  }
-
-  // Reads a body to its end, moving the progress bar against the size the
-  // build wrote beside the program (norumito-build.js): a server that
-  // compresses the download announces only the compressed size, while the
-  // bytes read here are the uncompressed ones. Resolves with the bytes if
-  // `keep`.
-  function readCounting(body, total, keep) {
+  // Reads a body to its end, moving the progress bar against the size in
+  // the list (a server that compresses the download announces only the
+  // compressed size, while the bytes read here are the uncompressed ones),
+  // and feeding `hash` if given. Rejects when the download stands still.
+  // Resolves with the bytes if `keep`.
+  function readCounting(body, total, keep, hash) {
     var reader = body.getReader();
     var chunks = [];
     var received = 0;
-    function pump() {
-      return reader.read().then(function (step) {
-        if (step.done) {
-          if (!keep)
-            return null;
-          var bytes = new Uint8Array(received);
-          var at = 0;
-          chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
-          return bytes;
-        }
-        if (keep)
-          chunks.push(step.value);
-        received += step.value.length;
-        if (total > 0 && !state.updating)
-          loadingBar.value = Math.min(95, 95 * received / total);
-        return pump();
-      });
-    }
-    return pump().catch(function (error) {
-      throw downloadError(String(error && error.message || error));
+    var stalled = false;
+    return new Promise(function (resolve, reject) {
+      var timer = null;
+      function arm() {
+        clearTimeout(timer);
+        timer = setTimeout(function () {
+          stalled = true;
+          reader.cancel().catch(function () {});
+          reject(failure('stalled', 'the download stood still'));
+        }, stallWaitMs);
+      }
+      function step() {
+        reader.read().then(function (part) {
+          if (stalled)
+            return;
+          if (part.done) {
+            clearTimeout(timer);
+            if (!keep)
+              return resolve(null);
+            var bytes = new Uint8Array(received);
+            var at = 0;
+            chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+            return resolve(bytes);
+          }
+          arm();
+          if (keep)
+            chunks.push(part.value);
+          if (hash)
+            hash.update(part.value);
+          received += part.value.length;
+          if (total > 0 && !state.updating)
+            loadingBar.value = Math.min(95, 95 * received / total);
+          step();
+        }, function (error) {
+          clearTimeout(timer);
+          if (!stalled)
+            reject(failure('download', String(error && error.message || error)));
+        });
+      }
+      arm();
+      step();
     });
   }
 
-  // Downloads the program's WebAssembly and compiles it as it arrives.
-  function downloadProgram(url, size) {
-    return fetch(url).catch(function (error) {
-      throw downloadError(String(error && error.message || error));
-    }).then(function (response) {
-      if (!response.ok)
-        throw downloadError(url + ': ' + response.status);
-      return compileProgram(response, size);
-    });
-  }
-
-  // Compiles the program from `response` (the server's or the worker's
-  // cache's) as it is read: WebAssembly.compileStreaming on the response
-  // itself, so that the browser can keep the compiled code for the next
-  // start. The progress bar reads a copy of the same stream. A response
-  // without the type application/wasm, or a browser without streaming,
-  // gets the bytes compiled whole.
-  function compileProgram(response, size) {
+  // Compiles the program from `response` as it is read:
+  // WebAssembly.compileStreaming on the response itself, so that the
+  // browser can keep the compiled code for the next start, while a copy of
+  // the same stream moves the progress bar and, given `hash`, is hashed. A
+  // response without the type application/wasm, or a browser without
+  // streaming, gets the bytes compiled whole. Resolves once both are done.
+  function compileProgram(response, size, hash) {
     var total = size || Number(response.headers.get('Content-Length')) || 0;
     var type = response.headers.get('Content-Type') || '';
     if (!response.body || !response.body.getReader) {
       return response.arrayBuffer().catch(function (error) {
-        throw downloadError(String(error && error.message || error));
-      }).then(function (bytes) { return WebAssembly.compile(bytes); });
-    }
-    if (typeof WebAssembly.compileStreaming !== 'function' || type.split(';')[0].trim() !== 'application/wasm') {
-      return readCounting(response.body, total, true).then(function (bytes) {
-        return WebAssembly.compile(bytes);
+        throw failure('download', String(error && error.message || error));
+      }).then(function (bytes) {
+        if (hash)
+          hash.update(new Uint8Array(bytes));
+        return { bytes: bytes };
       });
     }
-    var arrived = readCounting(response.clone().body, total, false);
+    if (typeof WebAssembly.compileStreaming !== 'function' || type.split(';')[0].trim() !== 'application/wasm') {
+      return readCounting(response.body, total, true, hash).then(function (bytes) {
+        return { bytes: bytes };
+      });
+    }
+    var arrived = readCounting(response.clone().body, total, false, hash);
     var compiled = WebAssembly.compileStreaming(response);
     // A broken download fails both: the download's reason is the one told.
     compiled.catch(function () {});
-    return arrived.then(function () { return compiled; });
+    return arrived.then(function () { return { compiled: compiled }; });
   }
 
-  function loadScript(url) {
+  // The program's WebAssembly from the server, checked against `entry`
+  // ([size, sha256]) before it is compiled whole or its streaming compile is
+  // taken: first as the browser's HTTP cache has it (a copy unchanged since
+  // the last visit comes back as "not modified"), then, if that is not the
+  // listed file, from the server past every cache. A server that still has
+  // another file: the version is being copied (failure 'mixed').
+  function downloadProgram(entry) {
+    function attempt(cache) {
+      // A server that takes the request and never answers it is a stall too.
+      var abort = typeof AbortController === 'function' ? new AbortController() : null;
+      var waiting = setTimeout(function () {
+        if (abort)
+          abort.abort();
+      }, stallWaitMs);
+      return fetch('norumito.wasm', { cache: cache, credentials: 'same-origin',
+                                      signal: abort ? abort.signal : undefined }).then(function (response) {
+        clearTimeout(waiting);
+        return response;
+      }, function (error) {
+        clearTimeout(waiting);
+        throw failure(abort && abort.signal.aborted ? 'stalled' : 'download', String(error && error.message || error));
+      }).then(function (response) {
+        if (notOurs(response, 'application/wasm'))
+          throw failure('notOurs', 'norumito.wasm');
+        if (!response.ok)
+          throw failure('download', 'norumito.wasm: ' + response.status);
+        var hash = norumitoSha256();
+        return compileProgram(response, entry[0], hash).then(function (got) {
+          got.matches = hash.hex() === entry[1];
+          return got;
+        });
+      });
+    }
+    return attempt('no-cache').then(function (got) {
+      return got.matches ? got : attempt('reload');
+    }).then(function (got) {
+      if (!got.matches)
+        throw failure('mixed', 'norumito.wasm is not the file of this version');
+      return got.compiled || WebAssembly.compile(got.bytes);
+    });
+  }
+
+  // The SHA-256 of the list as a script's integrity ("sha256-" and base64),
+  // which the browser checks before it runs the script.
+  function integrity(sha) {
+    var bytes = '';
+    for (var i = 0; i < sha.length; i += 2)
+      bytes += String.fromCharCode(parseInt(sha.slice(i, i + 2), 16));
+    return 'sha256-' + btoa(bytes);
+  }
+
+  function loadScript(url, sha) {
     return new Promise(function (resolve, reject) {
       var script = document.createElement('script');
+      if (sha)
+        script.integrity = integrity(sha);
       script.src = url;
       script.onload = resolve;
-      script.onerror = function () { reject(downloadError(url)); };
+      script.onerror = function () {
+        script.remove();
+        reject(failure('download', url));
+      };
       document.body.appendChild(script);
+    });
+  }
+
+  // The program's script, checked by the browser against the list
+  // (integrity) before it runs. A copy that fails the check (or does not
+  // come) is asked for again at an address of its own, past every cache;
+  // if that fails too, the reason is found out: no network, another page,
+  // or a server that still has another file.
+  function loadProgramScript(entry) {
+    var sha = entry && entry[1];
+    return loadScript('norumito.js', sha).catch(function () {
+      if (!sha)
+        throw failure('download', 'norumito.js');
+      return loadScript('norumito.js?v=' + sha.slice(0, 16), sha).catch(function () {
+        return fetch('norumito.js', { cache: 'reload', credentials: 'same-origin' }).then(function (response) {
+          if (notOurs(response, 'text/javascript'))
+            throw failure('notOurs', 'norumito.js');
+          if (!response.ok)
+            throw failure('download', 'norumito.js: ' + response.status);
+          throw failure('mixed', 'norumito.js is not the file of this version');
+        }, function (error) {
+          throw failure('download', String(error && error.message || error));
+        });
+      });
     });
   }
 
   // This version's file `name` as the service worker keeps it, read straight
   // from the worker's cache for this version (cache storage hands it over
   // faster than the way through the worker); null when it is not kept there
-  // (no worker, storage refused, a first visit not yet kept).
-  function keptFile(name) {
-    var build = window.norumitoBuild || {};
-    if (!build.version || typeof caches === 'undefined')
+  // (no worker, storage refused, evicted, a first visit not yet kept).
+  function keptFile(version, name) {
+    if (!version || typeof caches === 'undefined')
       return Promise.resolve(null);
-    var cacheName = 'norumito ' + new URL('./', location.href).href + ' ' + build.version;
-    return caches.match(new URL(name, location.href).href, { cacheName: cacheName }).then(function (response) {
+    return caches.match(new URL(name, location.href).href, { cacheName: cacheOf(version) }).then(function (response) {
       return response || null;
     }, function () {
       return null;
     });
   }
 
-  // The program's two files, read and compiled: the WebAssembly from the
-  // worker's cache when it is kept there, from the server otherwise.
+  // The program's two files of version `build`, read and compiled: the
+  // WebAssembly from the worker's cache when it is kept there (checked when
+  // it was kept), from the server otherwise (checked as it arrives).
   // `begun` resolves once the WebAssembly's compile has begun (or its
   // download, when it is not kept).
-  function readProgram() {
-    var build = window.norumitoBuild || {};
-    var kept = keptFile('norumito.wasm');
+  function readProgram(build) {
+    var files = listOf(build);
+    var kept = keptFile(build.version, 'norumito.wasm');
     var wasm = kept.then(function (response) {
       // Said on the page's state: such a read goes past the network and the
       // worker alike, and nothing else shows which bytes the program has.
       state.programKept = !!response;
-      return response ? compileProgram(response, build.wasmSize) : downloadProgram('norumito.wasm', build.wasmSize);
+      if (response) {
+        return compileProgram(response, build.wasmSize).then(function (got) {
+          return got.compiled || WebAssembly.compile(got.bytes);
+        });
+      }
+      return downloadProgram(files.get('norumito.wasm') || [build.wasmSize, '']);
     });
-    return { wasm: wasm, script: loadScript('norumito.js'), begun: kept.then(function () {}) };
+    var script = loadProgramScript(files.get('norumito.js'));
+    // Their failures are told once the start comes to them.
+    wasm.catch(function () {});
+    script.catch(function () {});
+    return { wasm: wasm, script: script, begun: kept.then(function () {}) };
+  }
+
+  // The page's own files on the server, checked against the list of the
+  // version it names, where no worker has checked them: a server half-way
+  // through a copy, whose page is of one version and whose program of
+  // another, is told, never run.
+  function checkPageFiles(build) {
+    var files = listOf(build);
+    return Promise.all(['index.html', 'sha256.js', 'norumito-page.js', 'norumito-page.css'].map(function (name) {
+      var entry = files.get(name);
+      if (!entry)
+        return Promise.resolve(false);
+      function attempt(cache) {
+        return fetch(name, { cache: cache, credentials: 'same-origin' }).then(function (response) {
+          if (!response.ok)
+            throw failure('download', name + ': ' + response.status);
+          return response.arrayBuffer();
+        }).then(function (bytes) {
+          var hash = norumitoSha256();
+          hash.update(new Uint8Array(bytes));
+          return hash.hex() === entry[1];
+        }, function (error) {
+          throw error.kind ? error : failure('download', String(error && error.message || error));
+        });
+      }
+      return attempt('no-cache').then(function (same) { return same || attempt('reload'); });
+    })).then(function (same) {
+      if (same.indexOf(false) >= 0)
+        throw failure('mixed', 'the page\'s files are not those of version ' + build.version);
+    });
+  }
+
+  // The program running: the kept copy's, or the server's.
+  function launch(wasmModule) {
+    loadingText.textContent = '準備しています…';
+    loadingBar.value = 97;
+    // The program draws on a canvas it makes inside this element.
+    var container = document.createElement('div');
+    container.id = 'program';
+    container.setAttribute('aria-label', 'ノルミト変換');
+    screen.insertBefore(container, screen.firstChild);
+    return window.createQtAppInstance({
+      qtContainerElements: [container],
+      instantiateWasm: function (imports, done) {
+        WebAssembly.instantiate(wasmModule, imports).then(function (instance) {
+          done(instance, wasmModule);
+        }, function (error) {
+          console.warn('ノルミト変換: ' + error);
+          showNotice(texts.cannotStart, true);
+        });
+        return {};
+      },
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      onAbort: function (what) {
+        showNotice('ノルミト変換が止まりました。ページを読み込み直してください。（' + what + '）', true);
+      },
+      // The browser keeps nothing for this site (a private window, a
+      // policy): the pupil is told before registering. The program runs
+      // as usual; a registration then shows the written error box.
+      norumitoStorageRefused: function () {
+        state.storageRefused = true;
+        storageNote.hidden = false;
+      },
+      norumitoStarted: function () {
+        state.phase = 'running';
+        state.started = true;
+        loading.hidden = true;
+      },
+      norumitoEnded: function () {
+        state.phase = 'ended';
+        state.ended = true;
+        container.remove();
+        showNotice('ノルミト変換を終了しました。', true);
+        // The program writes nothing more: another tab may start it now.
+        programEnded();
+      }
+    }).then(function (module) {
+      state.module = module;
+    });
+  }
+
+  // A start from the kept copy: the program read and compiled from it at
+  // once, while the server is asked about a new version (`early`, from
+  // readKept).
+  function startKept(container, early) {
+    var build = window.norumitoBuild;
+    state.version = build.version;
+    return container.getRegistration().then(function (registration) {
+      var checked = registration ? lookForNewVersion(container, registration, build.version, early.asked) : null;
+      return Promise.all([early.wasm, early.script, checked]);
+    }).then(function (results) {
+      return launch(results[0]);
+    }).then(function () {
+      keepWhole(container, build, early.asked);
+    });
   }
 
   // A page answered by its kept copy reads the program at once, and asks the
   // server about a new version at once, before the checks that take the
   // page's own thread (WebGL's, which may take some hundred milliseconds):
-  // the compile goes on beside them. Null otherwise (a first visit reads it
-  // once the worker has kept it).
-  function readKeptProgram() {
-    var container = workers();
-    var kept = container && container.controller;
-    if (!kept || kept.scriptURL !== new URL(workerScript, location.href).href)
-      return null;
-    var program = readProgram();
-    program.asked = versionOnServer();
-    // Its failures are told once start() comes to them.
-    program.wasm.catch(function () {});
-    program.script.catch(function () {});
+  // the compile goes on beside them.
+  function readKept() {
+    var program = readProgram(window.norumitoBuild);
+    program.asked = askServer(checkWaitMs);
     return program;
   }
 
-  function start(early) {
-    return keepFiles(early && early.asked).then(function (kept) {
-      var build = window.norumitoBuild || {};
-      state.version = build.version || null;
-      var program = early || readProgram();
-      return Promise.all([program.wasm, program.script, kept.checked]);
-    }).then(function (results) {
-      var wasmModule = results[0];
-      loadingText.textContent = '準備しています…';
-      loadingBar.value = 97;
-      // The program draws on a canvas it makes inside this element.
-      var container = document.createElement('div');
-      container.id = 'program';
-      container.setAttribute('aria-label', 'ノルミト変換');
-      screen.insertBefore(container, screen.firstChild);
-      return window.createQtAppInstance({
-        qtContainerElements: [container],
-        instantiateWasm: function (imports, done) {
-          WebAssembly.instantiate(wasmModule, imports).then(function (instance) {
-            done(instance, wasmModule);
-          }, function (error) {
-            showNotice('ノルミト変換を起動できませんでした。ページを読み込み直してください。（' + error + '）', true);
-          });
-          return {};
-        },
-        print: function (text) { console.log(text); },
-        printErr: function (text) { console.warn(text); },
-        onAbort: function (what) {
-          showNotice('ノルミト変換が止まりました。ページを読み込み直してください。（' + what + '）', true);
-        },
-        // The browser keeps nothing for this site (a private window, a
-        // policy): the pupil is told before registering. The program runs
-        // as usual; a registration then shows the written error box.
-        norumitoStorageRefused: function () {
-          state.storageRefused = true;
-          storageNote.hidden = false;
-        },
-        norumitoStarted: function () {
-          state.phase = 'running';
-          state.started = true;
-          loading.hidden = true;
-        },
-        norumitoEnded: function () {
-          state.phase = 'ended';
-          state.ended = true;
-          container.remove();
-          showNotice('ノルミト変換を終了しました。', true);
-          // The program writes nothing more: another tab may start it now.
-          programEnded();
-        }
-      }).then(function (module) {
-        state.module = module;
+  // The page answered by the server (a first visit, a browser that keeps
+  // nothing): the server's version asked for first, and run only as a
+  // whole. A page whose own files are of another version than the server
+  // names (the browser's HTTP cache kept an older page) is loaded again,
+  // once, on the server's files.
+  function startFromServer(container) {
+    return askServer(stallWaitMs).then(function (answer) {
+      if (!answer.build)
+        throw failure(answer.why === 'not-ours' ? 'notOurs' : 'stalled', 'norumito-build.js: ' + answer.why);
+      var build = answer.build;
+      var running = window.norumitoBuild;
+      if (!running || running.version !== build.version)
+        return reloadOnce(build);
+      state.version = build.version;
+      return keepFiles(container, build.version).then(function (kept) {
+        if (kept)
+          return readProgram(build);
+        return checkPageFiles(build).then(function () { return readProgram(build); });
+      }).then(function (program) {
+        return Promise.all([program.wasm, program.script]);
+      }).then(function (results) {
+        return launch(results[0]);
       });
     });
+  }
+
+  // The page's files asked of the server again and the page loaded again on
+  // them, once for a version: a second time, the server is still being
+  // copied.
+  function reloadOnce(build) {
+    var mark = 'norumito-reloaded-for';
+    var tried = null;
+    try {
+      tried = sessionStorage.getItem(mark);
+      sessionStorage.setItem(mark, build.version);
+    } catch (e) {
+      tried = build.version;
+    }
+    if (tried === build.version)
+      return Promise.reject(failure('mixed', 'the page is not of version ' + build.version));
+    return freshReload().then(function () { return new Promise(function () {}); });
   }
 
   // Resolves once the program has ended (閉じる, Alt+C, a title bar's close
@@ -476,32 +848,89 @@
       location.reload();
   });
 
+  // The pupil reads why the start failed, in Japanese; the browser's own
+  // words (an English CompileError, say) go to the console only.
   function failed(error) {
+    if (state.phase === 'notice' && !refusal)
+      return;
+    if (error && error.kind)
+      state.failure = error.kind;
+    console.warn('ノルミト変換: ' + (error && error.message || error));
     if (refusal)
       policyNotice();
-    else if (error && error.download)
+    else if (error && error.kind === 'stalled')
+      showNotice(texts.noAnswer, true);
+    else if (error && error.kind === 'notOurs')
+      showNotice(texts.notOurs, true);
+    else if (error && error.kind === 'mixed')
+      showNotice(texts.updating, true);
+    else if (error && error.kind === 'download')
       showNotice('ノルミト変換を読み込めませんでした。ネットワークを確かめて、ページを読み込み直してください。（' +
                  error.message + '）', true);
-    else if (state.phase !== 'notice')
-      showNotice('ノルミト変換を起動できませんでした。ページを読み込み直してください。（' + error + '）', true);
+    else if (error && (error.name === 'CompileError' || error.name === 'LinkError'))
+      showNotice(texts.cannotStart, true);
+    else
+      showNotice(texts.cannotStart + '（' + error + '）', true);
+  }
+
+  // The start in this tab: the kept copy's program read at once, the WebGL
+  // check (its first context may take the page's thread for some hundred
+  // milliseconds), then the program.
+  function begin() {
+    var container = workers();
+    var kept = ownController(container) && window.norumitoBuild ? readKept() : null;
+    return (kept ? kept.begun : Promise.resolve()).then(function () {
+      if (!webglAvailable()) {
+        showNotice('このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
+                   'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。', false);
+        return new Promise(function () {});
+      }
+      return kept ? startKept(container, kept) : startFromServer(container);
+    });
   }
 
   // Starts the program in this tab, holding the page's lock until it ends
   // (a failed start lets it go at once).
-  function startHolding(early) {
-    return start(early).then(function () { return ended; }, failed);
+  function startHolding() {
+    return begin().then(function () { return ended; }, failed);
   }
 
-  // A tab opened while another runs the program waits for the lock, and
-  // starts by itself once that tab has closed or its program has ended.
-  function waitForOtherTab() {
-    navigator.locks.request('norumito', function () {
-      state.phase = 'loading';
-      notice.hidden = true;
-      loading.hidden = false;
-      return startHolding();
+  // One copy for each browser profile: the working folder (Data.txt) is the
+  // browser's storage for this site, shared by all its tabs, so a second tab
+  // would write over the first one's registration. The lock is asked for
+  // before anything of the program is read: a tab opened while another runs
+  // it waits as a page of text, and starts by itself once that tab has
+  // closed or its program has ended.
+  function oneCopy() {
+    if (!(navigator.locks && navigator.locks.request)) {
+      begin().catch(failed);
+      return;
+    }
+    var granted = false;
+    navigator.locks.request('norumito', { ifAvailable: true }, function (lock) {
+      granted = true;
+      if (lock)
+        return startHolding();
+      showNotice('ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。' +
+                 'そのタブを閉じるか、そこで ノルミト変換 を終了すると、このタブで始まります。', false);
+      state.phase = 'other-tab';
+      navigator.locks.request('norumito', function () {
+        state.phase = 'loading';
+        notice.hidden = true;
+        loading.hidden = false;
+        return startHolding();
+      }).catch(function (error) {
+        console.warn('ノルミト変換: ' + error);
+      });
+      return undefined;
     }).catch(function (error) {
-      console.warn('ノルミト変換: ' + error);
+      // A browser that keeps nothing for this site (storage refused)
+      // refuses its locks as well: no tab has anything to write over, so
+      // the program starts without one.
+      if (!granted)
+        begin().catch(failed);
+      else
+        console.warn('ノルミト変換: ' + error);
     });
   }
 
@@ -520,49 +949,13 @@
                  'Chrome、Safari、Edge、Firefox の新しい版で開いてください。', false);
       return;
     }
-    var early = readKeptProgram();
-    if (early)
-      early.begun.then(function () { checkAndStart(early); });
-    else
-      checkAndStart(null);
-  }
-
-  // The WebGL check (its first context may take the page's thread for some
-  // hundred milliseconds), then the start in this tab or the wait for
-  // another's.
-  function checkAndStart(early) {
-    if (!webglAvailable()) {
-      showNotice('このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
-                 'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。', false);
+    // The page's style sheet came as another page (a login portal that
+    // took over after the page itself arrived): said before anything else.
+    if (window.getComputedStyle && getComputedStyle(screen).position !== 'fixed') {
+      failed(failure('notOurs', 'norumito-page.css'));
       return;
     }
-    // One copy for each browser profile: the working folder (Data.txt) is
-    // the browser's storage for this site, shared by all its tabs, so a
-    // second tab would write over the first one's registration.
-    if (navigator.locks && navigator.locks.request) {
-      var granted = false;
-      navigator.locks.request('norumito', { ifAvailable: true }, function (lock) {
-        granted = true;
-        if (!lock) {
-          showNotice('ノルミト変換は、このブラウザーのほかのタブで開いています。そちらのタブを使ってください。' +
-                     'そのタブを閉じるか、そこで ノルミト変換 を終了すると、このタブで始まります。', false);
-          state.phase = 'other-tab';
-          waitForOtherTab();
-          return undefined;
-        }
-        return startHolding(early);
-      }).catch(function (error) {
-        // A browser that keeps nothing for this site (storage refused)
-        // refuses its locks as well: no tab has anything to write over, so
-        // the program starts without one.
-        if (!granted)
-          start(early).catch(failed);
-        else
-          console.warn('ノルミト変換: ' + error);
-      });
-    } else {
-      start(early).catch(failed);
-    }
+    oneCopy();
   }
 
   run();

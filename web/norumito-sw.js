@@ -106,25 +106,55 @@ function progressTeller(total) {
   };
 }
 
-// Puts every file of this version into its own cache, or none: a failure
-// removes what was put, and the version is not installed.
-async function keepRelease() {
-  const total = release.files.reduce((sum, f) => sum + f[1], 0);
+// Puts `files` of this version into its own cache (all of them unless told
+// otherwise), or none: a failure removes what was put, and the version is
+// not installed.
+async function keepRelease(files = release.files) {
+  const total = files.reduce((sum, f) => sum + f[1], 0);
   const arrived = progressTeller(total);
   const cache = await caches.open(cacheName);
+  const put = [];
   try {
-    await Promise.all(release.files.map(async (file) => {
+    await Promise.all(files.map(async (file) => {
       const bytes = await fetchListed(file, arrived);
-      const keep = (url) => cache.put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(file[0]) } }));
+      const keep = async (url) => {
+        await cache.put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(file[0]) } }));
+        put.push(url);
+      };
       await keep(new URL(file[0], scope).href);
       // The page at the folder's own address as well.
       if (file[0] === 'index.html')
         await keep(scope);
     }));
   } catch (error) {
-    await caches.delete(cacheName);
+    if (files === release.files)
+      await caches.delete(cacheName);
+    else
+      await Promise.all(put.map((url) => cache.delete(url)));
     throw error;
   }
+}
+
+// The files of this version that the browser has taken out of its cache
+// (evicted under storage pressure, or after a week without a visit), kept
+// again: the page asks once it has started from what was left.
+async function keepMissing() {
+  const cache = await caches.open(cacheName);
+  const have = new Set((await cache.keys()).map((r) => r.url));
+  const missing = release.files.filter(([name]) => !have.has(new URL(name, scope).href));
+  if (!have.has(scope) && !missing.some(([name]) => name === 'index.html'))
+    missing.push(listed.get('index.html'));
+  if (missing.length > 0)
+    await keepRelease(missing);
+}
+
+// The page registers the worker under the version it asked the server for
+// ('norumito-sw.js?v=<version>'). A worker that is not of that version (the
+// server's copy changed in between) keeps nothing and is not installed: the
+// page then reads its files from the server, checked, or runs the version it
+// has.
+function versionAsked() {
+  return new URL(self.location.href).searchParams.get('v');
 }
 
 // A path as a URL pattern that matches it and nothing else.
@@ -167,7 +197,10 @@ self.addEventListener('install', (event) => {
       // Routes this browser does not take: the fetch handler answers.
     }
   }
-  event.waitUntil(keepRelease());
+  const asked = versionAsked();
+  event.waitUntil(asked && asked !== release.version
+    ? Promise.reject(new Error(`norumito-sw.js on the server is of version ${release.version}, not ${asked}`))
+    : keepRelease());
 });
 
 // Once it replaces an older version: the older versions' caches go, and the
@@ -187,6 +220,8 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('message', (event) => {
   if (event.data === 'norumito-take-new-version')
     self.skipWaiting();
+  else if (event.data && event.data.norumito === 'keep-again' && event.data.version === release.version)
+    event.waitUntil(keepMissing().catch(() => {}));
 });
 
 // The page's own files come from the cache: the page itself at the folder's

@@ -2,7 +2,8 @@
 // browser's Web Audio, for platform/sound/audio_web.cpp. Browsers let a page sound
 // only after a press; the first press, tap or key unlocks the audio, so that
 // a cue a timer starts later (TIME UP, ten seconds on) is heard, on an iPad
-// too.
+// too, and every later press wakes the audio again when the browser has
+// suspended it.
 Module['norumitoSound'] = (function () {
   var Context = typeof AudioContext !== 'undefined' ? AudioContext
       : (typeof webkitAudioContext !== 'undefined' ? webkitAudioContext : null);
@@ -18,6 +19,7 @@ Module['norumitoSound'] = (function () {
   function context() {
     if (!ctx && Context) {
       ctx = new Context();
+      ctx.onstatechange = playQueued;
       undecoded.splice(0).forEach(decode);
     }
     return ctx;
@@ -28,49 +30,62 @@ Module['norumitoSound'] = (function () {
       buffer.norumitoName = cue.name;
       cue.buffer = buffer;
       cue.bytes = null;
-      if (cue.pending && cues.get(cue.id) === cue) {
-        cue.pending = false;
-        startCue(cue);
-      }
+      playQueued();
     }, function () {
       cue.failed = true;
+      cue.pending = false;
       cue.playing = false;
     });
   }
 
-  // The events that may start the audio. Engines differ in which of them
-  // count as the pupil's own activation: on an iPad a touch's pointerdown
-  // does not, its touchend and pointerup do; Chromium and Firefox take a
-  // pointerdown or a key. Each is tried until the audio runs.
-  var unlockEvents = ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'mouseup', 'click', 'keydown'];
-
-  function unlocked() {
-    unlockEvents.forEach(function (type) {
-      document.removeEventListener(type, unlock, true);
+  // A cue asked for while it could not sound (still being decoded, or the
+  // audio suspended: an iPad locked between lessons, a call, the sound
+  // output switched) starts once it can, unless that is too late for it to
+  // mean anything: a time-up's cue a minute after the time-up is left out.
+  var lateLimitMs = 2000;
+  function now() {
+    return typeof performance !== 'undefined' ? performance.now() : Date.now();
+  }
+  function playQueued() {
+    if (!ctx || ctx.state !== 'running')
+      return;
+    cues.forEach(function (cue) {
+      if (!cue.pending || !cue.buffer)
+        return;
+      cue.pending = false;
+      if (now() - cue.askedAt > lateLimitMs)
+        cue.playing = false;
+      else
+        startCue(cue);
     });
   }
 
-  function unlock() {
+  // The events that may start the audio, or wake it. Engines differ in which
+  // of them count as the pupil's own activation: on an iPad a touch's
+  // pointerdown does not, its touchend and pointerup do; Chromium and
+  // Firefox take a pointerdown or a key. They stay listened to for the
+  // whole lesson: the audio may be suspended or interrupted at any time
+  // (WebKit's state "interrupted" as well as "suspended"), and only a press
+  // may resume it, inside the press.
+  var pressEvents = ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'mouseup', 'click', 'keydown'];
+
+  function wake() {
     var c = context();
-    if (!c)
+    if (!c || c.state === 'running')
       return;
-    if (c.state !== 'running') {
-      var resumed = c.resume();
-      if (resumed && resumed.then)
-        resumed.then(function () { if (c.state === 'running') unlocked(); }, function () {});
-    }
+    var resumed = c.resume();
+    if (resumed && resumed.then)
+      resumed.then(playQueued, function () {});
     // A silent sound started inside the press: what iPad Safari asks for.
     var silent = c.createBuffer(1, 1, 22050);
     var source = c.createBufferSource();
     source.buffer = silent;
     source.connect(c.destination);
     source.start(0);
-    if (c.state === 'running')
-      unlocked();
   }
   if (typeof document !== 'undefined') {
-    unlockEvents.forEach(function (type) {
-      document.addEventListener(type, unlock, true);
+    pressEvents.forEach(function (type) {
+      document.addEventListener(type, wake, true);
     });
   }
 
@@ -95,7 +110,8 @@ Module['norumitoSound'] = (function () {
       if (!Context)
         return -1;
       var id = nextId++;
-      var cue = { id: id, name: name, bytes: bytes, buffer: null, source: null, playing: false, pending: false };
+      var cue = { id: id, name: name, bytes: bytes, buffer: null, source: null, playing: false, pending: false,
+                  askedAt: 0 };
       cues.set(id, cue);
       if (ctx)
         decode(cue);
@@ -106,14 +122,22 @@ Module['norumitoSound'] = (function () {
     // Plays from the start, unless the cue is being heard: then it goes on.
     play: function (id) {
       var cue = cues.get(id);
-      if (!cue || cue.playing)
+      if (!cue || cue.playing || cue.failed)
         return;
-      context();
-      if (!cue.buffer) {
-        // Still being decoded (a press in the first moments): it starts
-        // as soon as it can.
-        cue.pending = !cue.failed;
-        cue.playing = cue.pending;
+      var c = context();
+      if (!cue.buffer || c.state !== 'running') {
+        // Still being decoded (a press in the first moments), or the audio
+        // suspended: it starts as soon as it can. A suspended audio is
+        // asked to go on (which a browser grants once the interruption is
+        // over); a press wakes it otherwise.
+        cue.pending = true;
+        cue.playing = true;
+        cue.askedAt = now();
+        if (c.state !== 'running' && c.state !== 'closed') {
+          var resumed = c.resume();
+          if (resumed && resumed.then)
+            resumed.then(playQueued, function () {});
+        }
         return;
       }
       startCue(cue);

@@ -16,7 +16,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { engineNames, openEngine } from './engines.mjs';
-import { servePage, until } from './support.mjs';
+import { keepCopy, makeVersion, putBack, releaseOf, removeCopies, servePage, until, upload } from './support.mjs';
 
 let site;
 before(async () => { site = await servePage(undefined, { hooks: true }); });
@@ -104,6 +104,40 @@ for (const engine of engineNames) {
         assert.equal(heard[0].contextState, 'running');
       });
 
+      await t.test('the audio suspended by the browser: the next tap wakes it, and the waiting cue is heard', async () => {
+        // As an iPad locked between lessons does: suspended, and let run
+        // again only from inside a press's own handlers.
+        await s.evaluate(() => {
+          let inPress = false;
+          for (const type of ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'mouseup', 'click', 'keydown']) {
+            window.addEventListener(type, () => { inPress = true; }, true);
+            window.addEventListener(type, () => { inPress = false; });
+          }
+          const audio = window.norumitoAudioContexts[0];
+          const resume = audio.resume.bind(audio);
+          audio.resume = () => (inPress ? resume()
+            : Promise.reject(new DOMException('not allowed outside a press', 'NotAllowedError')));
+        });
+        const states = () => s.evaluate(() => window.norumitoAudioContexts.map((c) => c.state));
+        // The last drill's cue heard to its end (a cue still being heard
+        // goes on rather than starting again).
+        await until(() => cues(s), (c) => c.every((cue) => cue.ended), 20000, 'the last cue to its end');
+        await tap(s, 'F_Main/BtnReset');
+        await tap(s, 'F_Main/BtnNext');
+        await s.evaluate(() => { window.norumitoAudioContexts[0].suspend(); });
+        await until(states, (v) => v[0] === 'suspended', 10000, 'the audio suspended');
+        const before = (await cues(s)).length;
+        await runFor(s, 10000);
+        assert.equal(await text(s, 'F_Main/ST1'), 'TIME UP');
+        await runFor(s, 200);
+        assert.equal((await cues(s)).length, before, 'no cue into the suspended audio');
+        await runFor(s, 800);
+        await tap(s, 'F_Main/BtnReset');
+        await until(states, (v) => v[0] === 'running', 10000, 'the audio woken by the tap');
+        const heard = await until(() => cues(s), (c) => c.length > before, 5000, 'the waiting cue');
+        assert.deepEqual(heard.slice(before).map((c) => [c.name, c.contextState]), [['MP0.wav', 'running']]);
+      });
+
       await t.test('a registration by taps is kept over a reload', async () => {
         await tap(s, 'F_Main/BtnJishu');
         await until(() => rect(s, 'F_Toroku'), (v) => v.visible, 5000, 'the registration window');
@@ -170,6 +204,33 @@ for (const engine of engineNames) {
                     120000, 'the page without its server');
         assert.equal(await s.evaluate(() => window.norumito.phase), 'running');
         assert.equal(await text(s, 'F_Main'), 'ノルミトの練習（MADE BY ソラネコ塾）');
+      });
+      await t.test('the previous version put back with its older file times is taken at the next start', async () => {
+        const server = await servePage(undefined, { hooks: true });
+        const old = releaseOf(server.root);
+        const keep = keepCopy(server.root);
+        const next = makeVersion(server.root, `version 2 for ${engine}`);
+        const started = async () => {
+          await until(() => s.evaluate(() => window.norumito && window.norumito.phase).catch(() => null),
+                      (p) => p && p !== 'loading', 120000, 'the page');
+          return s.evaluate(() => window.norumito.version).catch(() => null);
+        };
+        try {
+          await s.goto(`${server.url}?clock`);
+          assert.equal(await started(), old.version);
+          upload(next.folder, server.root, next.release.files.map((f) => f[0]).concat('norumito-sw.js'),
+                 new Date(Date.now() + 86400000));
+          await s.goto(`${server.url}?clock`);
+          assert.equal(await until(started, (v) => v === next.release.version, 120000, 'the new version'),
+                       next.release.version);
+          putBack(keep, server.root);
+          await s.goto(`${server.url}?clock`);
+          assert.equal(await until(started, (v) => v === old.version, 120000, 'the version put back'), old.version);
+          assert.equal(await s.evaluate(() => window.norumito.phase), 'running');
+        } finally {
+          await server.close();
+          removeCopies(keep, next.folder);
+        }
       });
     } finally {
       await s.close();

@@ -7,7 +7,8 @@
 //   window.norumitoSoundsStarted  every Web Audio sound started: the cue's
 //                                 file name ("" for the unlocking silence and
 //                                 the beep), performance.now() and the
-//                                 AudioContext's state at the start
+//                                 AudioContext's state at the start, and
+//                                 whether it has ended
 //   window.norumitoAudioContexts  every AudioContext the page made
 //   window.norumitoLastRelease    performance.now() at the last pointerup or
 //                                 touchend (the release of a press)
@@ -36,8 +37,10 @@
   window.norumitoSoundsStarted = [];
   var start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function () {
-    window.norumitoSoundsStarted.push({ name: (this.buffer && this.buffer.norumitoName) || '',
-                                        at: performance.now(), contextState: this.context.state });
+    var entry = { name: (this.buffer && this.buffer.norumitoName) || '', at: performance.now(),
+                  contextState: this.context.state, ended: false };
+    window.norumitoSoundsStarted.push(entry);
+    this.addEventListener('ended', function () { entry.ended = true; });
     return start.apply(this, arguments);
   };
 

@@ -12,7 +12,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromebook, dataFile, launchBrowser, launchProfile, newContext, noWebGLNotice, rect, register, releaseOf, servePage,
+import { chromebook, dataFile, keepCopy, launchBrowser, launchProfile, makeVersion, newContext, noWebGLNotice, putBack, rect,
+         register, releaseOf, removeCopies, servePage, upload,
          tablet, text, until, writeRelease } from './support.mjs';
 
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
@@ -137,12 +138,15 @@ test('the second start carries nothing over the network: every file comes from t
       assert.ok(fromWorker, `${name} came from the worker`);
     assertFilesOf(page, release);
   });
-  // What reached the server: the page asking whether norumito-build.js
-  // changed (and the browser asking the same of the worker, or of the page
-  // itself while the worker starts), each answered "not modified"; no
-  // file's content.
-  assert.ok(site.requests.some((r) => r.path === '/norumito-build.js'), JSON.stringify(site.requests));
-  assert.deepEqual(site.requests.filter((r) => r.status !== 304 || r.bytes !== 0), []);
+  // What reached the server: the page asking which version the server has,
+  // once, at an address of its own and answered whole (no "not modified",
+  // which a copy put back with an older time would get); anything else the
+  // browser asked (of the worker, say) answered "not modified". No file of
+  // the page's content.
+  const asked = site.requests.filter((r) => r.path.startsWith('/norumito-build.js?'));
+  assert.equal(asked.length, 1, JSON.stringify(site.requests));
+  assert.equal(asked[0].status, 200);
+  assert.deepEqual(site.requests.filter((r) => !asked.includes(r) && (r.status !== 304 || r.bytes !== 0)), []);
 });
 
 // A kept page reads and compiles its program before the WebGL check, which
@@ -193,29 +197,6 @@ test('with the network gone the program starts, and a registration made there is
     assert.deepEqual(page.problems, []);
   }, { offline: true });
 });
-
-// A new version made from the served one as a new build would be: a changed
-// page, style and program (a custom section added to the WebAssembly, which
-// the program does not read), and the build's list written anew.
-function makeVersion(root, mark) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-version-'));
-  fs.cpSync(root, folder, { recursive: true });
-  fs.appendFileSync(path.join(folder, 'index.html'), `<!-- ${mark} -->\n`);
-  fs.appendFileSync(path.join(folder, 'norumito-page.css'), `/* ${mark} */\n`);
-  const name = Buffer.from('norumito-test');
-  const payload = Buffer.concat([Buffer.from([name.length]), name, Buffer.from(mark)]);
-  fs.appendFileSync(path.join(folder, 'norumito.wasm'), Buffer.from([0, payload.length, ...payload]));
-  return { folder, release: writeRelease(folder) };
-}
-
-// Puts files of `folder` onto the server, as the technician's copy does, with
-// a later modification time than the files there.
-function upload(folder, root, names, at) {
-  for (const name of names) {
-    fs.copyFileSync(path.join(folder, name), path.join(root, name));
-    fs.utimesSync(path.join(root, name), at, at);
-  }
-}
 
 test('a new version on the server is taken whole at the next start, never mixed with the old; Data.txt stays',
      async () => {
@@ -315,3 +296,144 @@ test('a page on plain HTTP from another machine gets no worker and runs as befor
     await browser.close();
   }
 });
+
+// The previous version put back by the technician (a rollback): copied with
+// its own, older file times, as `cp -a` keeps them. The browser's caches
+// hold the newer files with later times, so a question that asked "changed
+// since?" would be told "not modified" and keep the newer version.
+test('a version put back with older file times is taken at the next start, whole; Data.txt stays', async () => {
+  const server = await servePage();
+  const profile = newProfile();
+  const old = releaseOf(server.root);
+  const keep = keepCopy(server.root);
+  const next = makeVersion(server.root, 'version 2');
+  try {
+    await start(profile, server.url, async (page) => {
+      await register(page, 3);
+      await until(() => rect(page, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
+    });
+    const tomorrow = new Date(Date.now() + 86400000);
+    upload(next.folder, server.root, next.release.files.map((f) => f[0]).concat('norumito-sw.js'), tomorrow);
+    await start(profile, server.url, async (page) => {
+      assert.equal(await page.evaluate(() => window.norumito.version), next.release.version);
+    });
+    // Put back as it was: the old files with their old times.
+    putBack(keep, server.root);
+    await start(profile, server.url, async (page) => {
+      assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+      assert.equal(await page.evaluate(() => window.norumito.version), old.version);
+      assertFilesOf(page, old);
+      assert.deepEqual((await workerState(page)).caches, [`norumito ${server.url} ${old.version}`]);
+      assert.equal(await dataFile(page), '44'); // "D"
+      assert.deepEqual(page.problems, []);
+    });
+  } finally {
+    await server.close();
+    removeCopies(keep, next.folder);
+  }
+});
+
+// The names of the files of the running version in the worker's cache.
+const keptNames = (page) => page.evaluate(async () => {
+  const cache = await caches.open(`norumito ${new URL('./', location.href).href} ${window.norumito.version}`);
+  return (await cache.keys()).map((r) => new URL(r.url).pathname);
+});
+
+test('files the browser evicted are kept again at the next start with a network, and the offline start returns',
+     async () => {
+  const away = await servePage();
+  const profile = newProfile();
+  const release = releaseOf(away.root);
+  let whole;
+  try {
+    await start(profile, away.url, async (page) => {
+      whole = (await keptNames(page)).sort();
+      // Storage pressure: the kept files go, the registration and the
+      // worker stay.
+      await page.evaluate(async () => {
+        for (const name of await caches.keys())
+          await caches.delete(name);
+      });
+    });
+    assert.equal(whole.length, release.files.length + 1, 'every file of the list, and the folder\'s own address');
+    away.requests.length = 0;
+    await start(profile, away.url, async (page) => {
+      assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+      assert.equal(await page.evaluate(() => window.norumito.programKept), false);
+      assert.deepEqual(page.problems, []);
+      // Kept again in the background, while the program runs.
+      await until(async () => (await keptNames(page)).sort(), (names) => JSON.stringify(names) === JSON.stringify(whole),
+                  30000, 'the files kept again');
+    });
+    // Nothing of the kept version was fetched twice at that start.
+    const fetched = away.requests.filter((r) => r.path === '/norumito.wasm' && r.status === 200);
+    assert.ok(fetched.length <= 2, JSON.stringify(fetched));
+  } finally {
+    await away.close();
+  }
+  // The server gone: the program starts from what is kept.
+  await start(profile, away.url, async (page) => {
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+    assert.equal(await page.evaluate(() => window.norumito.programKept), true);
+    assertFilesOf(page, release);
+    assert.deepEqual(page.problems, []);
+  }, { offline: true });
+});
+
+// The program's WebAssembly as a copy half-way through leaves it: the first
+// part of the file, written now (a later time than the whole file has once
+// `cp -a` has put its own time on it).
+function halfWritten(folder, root, at) {
+  const whole = fs.readFileSync(path.join(folder, 'norumito.wasm'));
+  fs.writeFileSync(path.join(root, 'norumito.wasm'), whole.subarray(0, Math.floor(whole.length / 2)));
+  fs.utimesSync(path.join(root, 'norumito.wasm'), at, at);
+}
+
+const updatingNotice = '学校のサーバーで、ノルミト変換を新しい版に入れ替えているところです。' +
+  'しばらく待ってから、もう一度始めてください。';
+
+// A page that reads the server's files (a first visit, or a browser that
+// keeps nothing) while the technician's copy is half done: told in
+// Japanese, never run as a mix, and never left with the half file from the
+// browser's HTTP cache once the copy is done.
+const halfCopies = [
+  ['a first visit', undefined],
+  ['a browser that keeps nothing', { profile: { default_content_setting_values: { cookies: 2 } } }],
+];
+for (const [who, preferences] of halfCopies) {
+  test(`${who} while the server is half-way through a new version: told so, then the new version whole`, async () => {
+    const server = await servePage();
+    const profile = newProfile(preferences);
+    const next = makeVersion(server.root, 'version 2');
+    try {
+      const tomorrow = new Date(Date.now() + 86400000);
+      const names = next.release.files.map((f) => f[0]).concat('norumito-sw.js');
+      upload(next.folder, server.root, names.filter((name) => name !== 'norumito.wasm'), tomorrow);
+      halfWritten(next.folder, server.root, new Date(Date.now() + 2 * 86400000));
+      await start(profile, server.url, async (page) => {
+        assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
+        assert.equal(await page.locator('#notice-text').textContent(), updatingNotice);
+        assert.ok(await page.locator('#notice-button').isVisible());
+        assert.equal(await page.locator('#program').count(), 0, 'no program started');
+        assert.deepEqual(page.problems, []);
+
+        // The copy done; もう一度始める in the same tab starts the new version.
+        upload(next.folder, server.root, ['norumito.wasm'], tomorrow);
+        await Promise.all([page.waitForNavigation(), page.locator('#notice-button').click()]);
+        await until(() => page.evaluate(() => window.norumito && window.norumito.phase).catch(() => null),
+                    (p) => p === 'running', 120000, 'the program after もう一度始める');
+        assert.equal(await page.evaluate(() => window.norumito.version), next.release.version);
+      });
+      // The next start as well (the browser's HTTP cache holds no half file).
+      await start(profile, server.url, async (page) => {
+        assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+        assert.equal(await page.evaluate(() => window.norumito.version), next.release.version);
+        assertFilesOf(page, next.release);
+        assert.deepEqual(page.problems, []);
+      });
+    } finally {
+      await server.close();
+      fs.rmSync(next.folder, { recursive: true, force: true });
+    }
+  });
+}

@@ -40,6 +40,12 @@ const checkout = path.resolve(here, '..', '..');
 // The list of a version the service worker keeps, as the build writes it in
 // front of the worker's code (cmake/web_build_info.cmake).
 const releaseLine = /^self\.norumitoRelease = (.*);$/m;
+// The page's own list of the version, in norumito-build.js.
+const buildFilesLine = /files: (\[.*\]) \}/;
+export function buildOf(root) {
+  const script = fs.readFileSync(path.join(root, 'norumito-build.js'), 'utf8');
+  return { version: script.match(/version: "([0-9a-f]+)"/)[1], files: JSON.parse(script.match(buildFilesLine)[1]) };
+}
 export function releaseOf(root) {
   return JSON.parse(fs.readFileSync(path.join(root, 'norumito-sw.js'), 'utf8').match(releaseLine)[1]);
 }
@@ -51,6 +57,45 @@ export function writeRelease(root) {
   execFileSync('cmake', [`-DSITE=${root}`, `-DWORKER=${path.join(checkout, 'web', 'norumito-sw.js')}`,
                          '-P', path.join(checkout, 'cmake', 'web_build_info.cmake')]);
   return releaseOf(root);
+}
+
+// A new version made from the served one as a new build would be: a changed
+// page, style and program (a custom section added to the WebAssembly, which
+// the program does not read), and the build's lists written anew. Returns
+// {folder, release}; the folder is the test's to remove (removeCopies).
+export function makeVersion(root, mark) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-version-'));
+  fs.cpSync(root, folder, { recursive: true });
+  fs.appendFileSync(path.join(folder, 'index.html'), `<!-- ${mark} -->\n`);
+  fs.appendFileSync(path.join(folder, 'norumito-page.css'), `/* ${mark} */\n`);
+  const name = Buffer.from('norumito-test');
+  const payload = Buffer.concat([Buffer.from([name.length]), name, Buffer.from(mark)]);
+  fs.appendFileSync(path.join(folder, 'norumito.wasm'), Buffer.from([0, payload.length, ...payload]));
+  return { folder, release: writeRelease(folder) };
+}
+
+// Puts files of `folder` onto the server, as the technician's copy does, with
+// a later modification time than the files there.
+export function upload(folder, root, names, at) {
+  for (const name of names) {
+    fs.copyFileSync(path.join(folder, name), path.join(root, name));
+    fs.utimesSync(path.join(root, name), at, at);
+  }
+}
+
+// The served version as it is, its file times kept, to be put back later as
+// a technician's rollback does (`cp -a` of the previous version's folder).
+export function keepCopy(root) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-old-'));
+  fs.cpSync(root, copy, { recursive: true, preserveTimestamps: true });
+  return copy;
+}
+export function putBack(copy, root) {
+  fs.cpSync(copy, root, { recursive: true, preserveTimestamps: true });
+}
+export function removeCopies(...folders) {
+  for (const folder of folders)
+    fs.rmSync(folder, { recursive: true, force: true });
 }
 
 // Unpacks a zip of the page (by default NORUMITO_WEB_ZIP: the page whose
@@ -65,10 +110,14 @@ export function writeRelease(root) {
 //          of the page's scripts, and the service worker's list saying so,
 //          so that the worker keeps that page (never part of the zip);
 //   headers  sent with every answer, as a school's server adds its own
-//          (a Content-Security-Policy).
+//          (a Content-Security-Policy);
+//   intercept  (name, req, res) => true when the test answers the request
+//          itself (a server that stands still, a portal's page), recorded
+//          with the status it gave.
 // Returns {url, root, requests, close}: `requests` records each request as
 // {path, status, bytes} (bytes: of the body sent, as it went over the wire).
-export async function servePage(zip = process.env.NORUMITO_WEB_ZIP, { gzip = false, hooks = false, headers: always = {} } = {}) {
+export async function servePage(zip = process.env.NORUMITO_WEB_ZIP, { gzip = false, hooks = false, headers: always = {},
+                                                                      intercept = null } = {}) {
   if (!zip || !fs.existsSync(zip))
     throw new Error('NORUMITO_WEB_ZIP must name the zip of the page built with the probe (build-web/site-probed)');
   const { dir, root } = unpackPage(zip);
@@ -84,12 +133,30 @@ export async function servePage(zip = process.env.NORUMITO_WEB_ZIP, { gzip = fal
       return bytes;
     if (name === 'index.html')
       return Buffer.from(hooked(bytes.toString('utf8')));
+    // The hooked page in place of index.html in the lists of the version:
+    // the worker's, and the page's own in norumito-build.js.
+    const page = () => Buffer.from(hooked(fs.readFileSync(path.join(root, 'index.html'), 'utf8')));
+    const relist = (files) => {
+      const entry = files.find((f) => f[0] === 'index.html');
+      const hookedPage = page();
+      entry[1] = hookedPage.length;
+      entry[2] = crypto.createHash('sha256').update(hookedPage).digest('hex');
+      return files;
+    };
+    const build = (script) => {
+      const files = relist(JSON.parse(script.match(buildFilesLine)[1]));
+      return Buffer.from(script.replace(buildFilesLine, `files: ${JSON.stringify(files)} }`));
+    };
+    if (name === 'norumito-build.js')
+      return build(bytes.toString('utf8'));
     if (name === 'norumito-sw.js') {
-      const page = Buffer.from(hooked(fs.readFileSync(path.join(root, 'index.html'), 'utf8')));
       const release = JSON.parse(bytes.toString('utf8').match(releaseLine)[1]);
-      const entry = release.files.find((f) => f[0] === 'index.html');
-      entry[1] = page.length;
-      entry[2] = crypto.createHash('sha256').update(page).digest('hex');
+      relist(release.files);
+      // The page's list, changed above, is a file of the worker's list.
+      const buildScript = build(fs.readFileSync(path.join(root, 'norumito-build.js'), 'utf8'));
+      const entry = release.files.find((f) => f[0] === 'norumito-build.js');
+      entry[1] = buildScript.length;
+      entry[2] = crypto.createHash('sha256').update(buildScript).digest('hex');
       return Buffer.from(bytes.toString('utf8').replace(releaseLine, `self.norumitoRelease = ${JSON.stringify(release)};`));
     }
     return bytes;
@@ -103,6 +170,10 @@ export async function servePage(zip = process.env.NORUMITO_WEB_ZIP, { gzip = fal
       res.writeHead(status, { ...always, ...headers });
       res.end(body);
     };
+    if (intercept && intercept(name, req, res)) {
+      requests.push({ path: url.pathname + url.search, status: res.statusCode, bytes: 0, intercepted: true });
+      return;
+    }
     // The tests' own records (hooks.js), with hooks: never part of the zip.
     if (hooks && name === 'norumito-test-hooks.js') {
       answer(200, { 'Content-Type': types['.js'] }, fs.readFileSync(hooksScript));
@@ -212,6 +283,15 @@ export async function newContext(browser, device) {
 // the cue's file, or "" for the unlocking silence and the beep.
 export async function recordSounds(context) {
   await context.addInitScript(() => {
+    // Every AudioContext the page makes, to suspend it as a browser does.
+    window.norumitoAudioContexts = [];
+    const Made = window.AudioContext;
+    window.AudioContext = function (...args) {
+      const made = new Made(...args);
+      window.norumitoAudioContexts.push(made);
+      return made;
+    };
+    window.AudioContext.prototype = Made.prototype;
     window.norumitoSoundsStarted = [];
     const start = AudioBufferSourceNode.prototype.start;
     AudioBufferSourceNode.prototype.start = function (...args) {
