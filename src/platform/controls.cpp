@@ -382,6 +382,12 @@ ListBox::ListBox(const QStringList &items, QWidget *parent) : QListWidget(parent
     }
 }
 
+void ListBox::focusInEvent(QFocusEvent *e)
+{
+    QListWidget::focusInEvent(e);
+    emit focusEntered();
+}
+
 void ListBox::keyPressEvent(QKeyEvent *e)
 {
     const int before = currentRow();

@@ -134,8 +134,11 @@ public:
 
 signals:
     void picked();
+    // The list took the focus (a screen reader names the list, not the item picked).
+    void focusEntered();
 
 protected:
+    void focusInEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     // Only the primary button picks: Qt's list would select with any button.
     void mousePressEvent(QMouseEvent *e) override;
