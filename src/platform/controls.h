@@ -134,7 +134,9 @@ public:
 
 signals:
     void picked();
-    // The list took the focus (a screen reader names the list, not the item picked).
+    // The list took the focus from the keyboard, not from a click or from its
+    // window coming back to the front (a screen reader names the list, not the
+    // item picked).
     void focusEntered();
 
 protected:

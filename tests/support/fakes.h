@@ -123,8 +123,8 @@ private:
     TimeSource m_now;
 };
 
-// What a screen reader was told: each announcement with its politeness, its
-// virtual time and whether a box was open then.
+// What a screen reader was told: each announcement with its politeness and
+// its virtual time.
 class RecordingAnnouncer : public Announcer
 {
 public:
