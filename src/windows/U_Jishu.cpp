@@ -350,7 +350,7 @@ void TF_Jishu::BtnNextClick()
         Timer1.setInterval(0);
         Timer1.setInterval(1000);
         ST1->setText(bank::Mondai(category(), Junban[Ichi]));
-        // The focus has gone on to 判定, which says nothing of the prompt.
+        // Nothing the focus says tells the prompt.
         announce(ST1->text(), Announcer::Politeness::Assertive);
         return;
     }

@@ -95,7 +95,8 @@ EOF
     said "Screen reader on\\."
     grep -a -q "SPEECH: Using speech server factory: speechdispatcherfactory" "$log" ||
         fail "Orca speaks without speech-dispatcher"
-    (cd "$work/folder" && exec "$program") >"$work/program.out" 2>&1 &
+    # On the display, whatever platform the other tests' environment names.
+    (cd "$work/folder" && QT_QPA_PLATFORM=xcb exec "$program") >"$work/program.out" 2>&1 &
     said "ノルミトの練習（MADE BY ソラネコ塾）"
     said "問題数 scroll bar 20\\."
     press Tab

@@ -38,7 +38,6 @@ public:
         QAccessibleEvent named(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
         show();
-        raise();
     }
 
 private:
