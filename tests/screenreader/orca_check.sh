@@ -10,7 +10,9 @@
 # Checked: the prompt after 次, TIME UP and the answer after the move to
 # リセット (heard after it, so not cut short), the letter at a step of the
 # registration's scroll bar, and the letter the self-study window shows
-# after 登録.
+# after 登録; in the self-study test, the number picked in a list as the focus
+# enters it, the last three seconds, and TIME UP with the answer after the
+# memorise box that opens with it has been read.
 #
 #   xvfb-run -a orca_check.sh PROGRAM SOUND-FOLDER
 #
@@ -157,6 +159,31 @@ EOF
     said "selected radio button"
     said "notification B\\."
     [ "$(cat "$work/folder/Data.txt")" = B ] || fail "Data.txt holds '$(cat "$work/folder/Data.txt")', not B"
+
+    # The self-study test: a list says the number picked in it as the focus
+    # enters it; the last three seconds of a prompt are said; the memorise box
+    # that opens at the time-up is read first, then TIME UP and the answer.
+    press Tab
+    said "左の数\\."
+    said "List with 6 items\\."
+    said "notification 1\\."
+    press Tab
+    said "右の数\\."
+    said "List with 6 items\\."
+    said "notification 1\\."
+    press Tab
+    said "リセット push button\\."
+    press space
+    said "次 push button\\."
+    press space
+    said "notification .*>.*"
+    said "notification 3 秒\\."
+    said "notification 2 秒\\."
+    said "notification 1 秒\\."
+    said "10秒間覚えてください\\."
+    said "OK push button\\."
+    said "notification TIME UP .*=.*"
+    press Return
     echo "--- everything Orca said:"
     grep -a "SPEECH OUTPUT" "$log" | sed -E "s/.*SPEECH OUTPUT: '(.*)' ?\{.*$/  \1/"
     exit 0
