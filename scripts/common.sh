@@ -22,10 +22,12 @@ NORUMITO_PACKAGE_PACKAGES=(dpkg-dev file)
 # Windows module is cross-built with MinGW-w64 and tested under Wine, its
 # table of cases on doctest (one header, no Qt needed). The Windows
 # installer's check compares window shots of the controls it clicks
-# (imagemagick).
+# (imagemagick). The screen reader's test runs Orca over the program with
+# speech-dispatcher (its dummy output, no voice).
 NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-private-dev python3-fonttools
                         desktop-file-utils appstream groff-base xvfb xauth xdotool lintian
                         dbus-daemon g++-mingw-w64-x86-64-posix wine64 doctest-dev imagemagick clang-format
+                        orca speech-dispatcher
                         "${NORUMITO_PACKAGE_PACKAGES[@]}")
 
 # Qt for Windows, built once per machine from Debian's qtbase source by

@@ -6,6 +6,7 @@
 #include "windows/U_Main.h"
 #include "windows/U_Toroku.h"
 #include "logic/bank.h"
+#include "platform/announce/announce.h"
 #include "platform/real_services.h"
 #include "support/program.h"
 #include "support/pupil.h"
@@ -38,6 +39,7 @@ struct Update
     QObject *object;
     QAccessible::Event type;
     QString name;
+    QVariant value; // what a value change carried
 };
 
 std::vector<Update> updates;
@@ -45,7 +47,10 @@ std::vector<Update> updates;
 void recordUpdate(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
-    updates.push_back({event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString()});
+    QVariant value;
+    if (event->type() == QAccessible::ValueChanged)
+        value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
+    updates.push_back({event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString(), value});
 }
 
 bool reported(QObject *object, QAccessible::Event type)
@@ -133,6 +138,34 @@ struct Program : StartedProgram
     }
 };
 
+// What the system's announcer handed to the screen reader inside `window`, in
+// order, each read now (a later announcement must not change an earlier
+// one). On Linux each is an object with the role of a notification, shown
+// inside the window, invisible and never focused; on Windows a value change of
+// the window that carries the text (Qt's UI Automation bridge raises it as a
+// notification).
+QStringList announcedIn(QWidget *window)
+{
+    QStringList texts;
+    for (const Update &u : updates) {
+#ifdef Q_OS_WIN
+        if (u.object == window && u.type == QAccessible::ValueChanged && u.value.typeId() == QMetaType::QString)
+            texts << u.value.toString();
+#else
+        auto *widget = qobject_cast<QWidget *>(u.object);
+        if (u.type != QAccessible::ObjectShow || !widget || widget->window() != window || widget == window)
+            continue;
+        QAccessibleInterface *iface = ifaceOf(widget);
+        if (iface->role() != QAccessible::Notification)
+            continue;
+        if (widget->width() > 1 || widget->height() > 1 || widget->focusPolicy() != Qt::NoFocus)
+            texts << QStringLiteral("(seen or focusable)");
+        texts << iface->text(QAccessible::Name);
+#endif
+    }
+    return texts;
+}
+
 // The value labels of the self-study window with their title labels.
 QList<QPair<QLabel *, QLabel *>> valueRows(TF_Jishu &w)
 {
@@ -159,6 +192,9 @@ private slots:
 
     void changesAreReported_data();
     void changesAreReported();
+
+    void announcementsWaitForTheHandler();
+    void announcementsWaitForTheNextWindow();
 };
 
 void TstAccessibility::initTestCase()
@@ -533,6 +569,50 @@ void TstAccessibility::changesAreReported()
     for (QObject *o : selections)
         QVERIFY2(reported(o, QAccessible::SelectionAdd) || reported(o, QAccessible::Selection),
                  qPrintable(o->objectName()));
+}
+
+// The system's announcer: nothing while the handler that announced runs (it may
+// still move the focus or open a box), then each announcement in the active
+// window, the focus left where it was.
+void TstAccessibility::announcementsWaitForTheHandler()
+{
+    Program p;
+    QApplication::setActiveWindow(&p.main());
+    pupil::reset(p.main()); // the focus on 次
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, p.main().BtnNext);
+    const std::unique_ptr<Announcer> announcer = makeSystemAnnouncer();
+    announcer->announce(QStringLiteral("kg>g"), Announcer::Politeness::Assertive);
+    announcer->announce(QStringLiteral("TIME UP 1kg=1000g"), Announcer::Politeness::Assertive);
+    QCOMPARE(announcedIn(&p.main()), QStringList());
+    QCoreApplication::processEvents();
+    QCOMPARE(announcedIn(&p.main()), (QStringList{QStringLiteral("kg>g"), QStringLiteral("TIME UP 1kg=1000g")}));
+    QCOMPARE(QApplication::focusWidget(), focus);
+    // Nothing is said twice.
+    QCoreApplication::processEvents();
+    QCOMPARE(announcedIn(&p.main()).size(), 2);
+}
+
+// An announcement made as one window hides and the next opens (登録 opening
+// the self-study window) is said in the next window once it is active, not in
+// the hidden one.
+void TstAccessibility::announcementsWaitForTheNextWindow()
+{
+    Program p;
+    QApplication::setActiveWindow(&p.main());
+    const std::unique_ptr<Announcer> announcer = makeSystemAnnouncer();
+    announcer->announce(QStringLiteral("C"), Announcer::Politeness::Polite);
+    p.main().hideForm();
+    QCoreApplication::processEvents();
+    QCOMPARE(announcedIn(&p.main()), QStringList());
+    p.jishu().showForm();
+    QCOMPARE(announcedIn(&p.jishu()), QStringList());
+    // The window system says the window is active; then the queue hands it on.
+    p.jishu().windowHandle()->requestActivate();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(announcedIn(&p.jishu()), QStringList{QStringLiteral("C")});
+    QCOMPARE(announcedIn(&p.main()), QStringList());
 }
 
 QTEST_MAIN(TstAccessibility)

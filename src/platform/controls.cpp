@@ -382,6 +382,15 @@ ListBox::ListBox(const QStringList &items, QWidget *parent) : QListWidget(parent
     }
 }
 
+void ListBox::focusInEvent(QFocusEvent *e)
+{
+    QListWidget::focusInEvent(e);
+    // A click into the list picks at once and is said as a pick; a window that
+    // comes back to the front brings back the focus the pupil left there.
+    if (e->reason() != Qt::MouseFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        emit focusEntered();
+}
+
 void ListBox::keyPressEvent(QKeyEvent *e)
 {
     const int before = currentRow();

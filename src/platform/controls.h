@@ -134,8 +134,13 @@ public:
 
 signals:
     void picked();
+    // The list took the focus from the keyboard, not from a click or from its
+    // window coming back to the front (a screen reader names the list, not the
+    // item picked).
+    void focusEntered();
 
 protected:
+    void focusInEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     // Only the primary button picks: Qt's list would select with any button.
     void mousePressEvent(QMouseEvent *e) override;

@@ -1,5 +1,6 @@
 #include "platform/real_services.h"
 
+#include "platform/announce/announce.h"
 #include "platform/sound/audio.h"
 #include "platform/boxplace.h"
 #include "platform/start/console.h"
@@ -230,11 +231,13 @@ std::unique_ptr<Dialogs> makeQtDialogs(Clock &clock)
 RealServices::RealServices()
     : m_clock(makePreciseClock()),
       m_dialogs(makeQtDialogs(*m_clock)),
-      m_audio(makeSystemAudioOutput())
+      m_audio(makeSystemAudioOutput()),
+      m_announcer(makeSystemAnnouncer())
 {
     m_services.clock = m_clock.get();
     m_services.dialogs = m_dialogs.get();
     m_services.audio = m_audio.get();
+    m_services.announcer = m_announcer.get();
     m_services.workDir = QDir::currentPath();
     m_services.dataDir = installedDataFolder();
     m_services.exit = [](int status) { QCoreApplication::exit(status); };

@@ -9,7 +9,8 @@
 class QInputDialog;
 
 // The services of a real run: precise timers on the Qt event loop, Qt's modal
-// dialogs, the system's sound (platform/audio.h), the current directory and QCoreApplication::exit.
+// dialogs, the system's sound (platform/sound/audio.h), the screen reader's
+// announcements (platform/announce/announce.h), the current directory and QCoreApplication::exit.
 class RealServices
 {
 public:
@@ -21,6 +22,7 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<AudioOutput> m_audio;
+    std::unique_ptr<Announcer> m_announcer;
     Services m_services;
 };
 

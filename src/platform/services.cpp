@@ -17,6 +17,15 @@ QString Services::soundPath(const QString &fileName) const
     return QFileInfo::exists(installed) ? installed : inWorkDir;
 }
 
+QString shownTogether(const QStringList &texts)
+{
+    QStringList shown;
+    for (const QString &text : texts)
+        if (!text.isEmpty())
+            shown << text;
+    return shown.join(QLatin1Char(' '));
+}
+
 const QString &programTitle()
 {
     static const QString title = QStringLiteral("ノルミト変換");

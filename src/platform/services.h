@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -65,6 +66,23 @@ public:
     virtual void beep() = 0;
 };
 
+// What a screen reader says for the program: a text that appeared on screen
+// and that the focus does not already say (the prompt, TIME UP and the
+// answer). The focus never moves for it.
+class Announcer
+{
+public:
+    // Polite: after what the screen reader is saying. Assertive: at once.
+    enum class Politeness { Polite, Assertive };
+
+    virtual ~Announcer() = default;
+    virtual void announce(const QString &text, Politeness politeness) = 0;
+};
+
+// Texts that appear together on screen, as one announcement: those that are
+// not empty, in the order given, a space between them.
+QString shownTogether(const QStringList &texts);
+
 // A mouse press that a window of the program acted on: where on the screen
 // and when, as the clock's time of day (-1: none).
 struct PointerPress
@@ -78,6 +96,7 @@ struct Services
     Clock *clock = nullptr;
     Dialogs *dialogs = nullptr;
     AudioOutput *audio = nullptr;
+    Announcer *announcer = nullptr;
     // The working directory: Data.txt is resolved against it, and so are the
     // sound files first.
     QString workDir;

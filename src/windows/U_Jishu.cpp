@@ -13,6 +13,8 @@
 namespace {
 
 const QString memoriseText = QStringLiteral("10秒間覚えてください");
+// The seconds left that a screen reader says: 3, 2 and 1.
+constexpr int lastSecondsSaid = 3;
 const QColor navy(0x00, 0x00, 0x80);
 
 void setColours(QWidget *w, const QColor &background, const QColor &text)
@@ -211,6 +213,12 @@ void TF_Jishu::build()
 
     connect(LB1, &ListBox::picked, this, guarded(this, &TF_Jishu::LB1Click));
     connect(LB2, &ListBox::picked, this, guarded(this, &TF_Jishu::LB2Click));
+    // The number picked in a list, once the screen reader has named the list.
+    for (ListBox *list : {LB1, LB2})
+        connect(list, &ListBox::focusEntered, this, [this, list] {
+            if (const QListWidgetItem *item = list->currentItem())
+                announce(item->text(), Announcer::Politeness::Polite);
+        });
     connect(RG1, &RadioGroup::clicked, this, guarded(this, &TF_Jishu::RG1Click));
     connect(BtnHantei, &QPushButton::clicked, this, guarded(this, &TF_Jishu::BtnHanteiClick));
     connect(BtnNext, &QPushButton::clicked, this, guarded(this, &TF_Jishu::BtnNextClick));
@@ -236,6 +244,8 @@ void TF_Jishu::FormShow()
     LB1->setItemIndex(0);
     LB2->setItemIndex(0);
     ST2->setText(fromShiftJis(letter));
+    // The registered letter, after the window's title and the focus.
+    announce(ST2->text(), Announcer::Politeness::Polite);
     if (m_cuesClosed) {
         MP1.open(QStringLiteral("MP1.wav"));
         MP2.open(QStringLiteral("MP2.wav"));
@@ -249,6 +259,7 @@ void TF_Jishu::LB1Click()
         LB2->setItemIndex(0);
     if (BtnHantei->isEnabled())
         focusControl(BtnHantei);
+    announcePick(LB1);
 }
 
 void TF_Jishu::LB2Click()
@@ -257,6 +268,14 @@ void TF_Jishu::LB2Click()
         LB1->setItemIndex(0);
     if (BtnHantei->isEnabled())
         focusControl(BtnHantei);
+    announcePick(LB2);
+}
+
+// The number picked: the focus may have gone on to 判定, which says nothing of it.
+void TF_Jishu::announcePick(const ListBox *list)
+{
+    if (const QListWidgetItem *item = list->currentItem())
+        announce(item->text(), Announcer::Politeness::Assertive);
 }
 
 void TF_Jishu::RG1Click()
@@ -331,6 +350,8 @@ void TF_Jishu::BtnNextClick()
         Timer1.setInterval(0);
         Timer1.setInterval(1000);
         ST1->setText(bank::Mondai(category(), Junban[Ichi]));
+        // Nothing the focus says tells the prompt.
+        announce(ST1->text(), Announcer::Politeness::Assertive);
         return;
     }
     Timer1.setInterval(0);
@@ -341,10 +362,12 @@ void TF_Jishu::BtnNextClick()
     if (rate == 100) {
         ST1->setText(QStringLiteral("CLEAR!"));
         focusControl(RG1);
+        announce(ST1->text(), Announcer::Politeness::Assertive);
         services().dialogs->message(completionMessage(day, SeitoBangou, category()));
     } else {
         ST1->setText(QStringLiteral("AGAIN!"));
         focusControl(BtnReset);
+        announce(ST1->text(), Announcer::Politeness::Assertive);
     }
     setControlEnabled(BtnNext, false);
     setControlEnabled(BtnHantei, false);
@@ -367,8 +390,10 @@ void TF_Jishu::BtnHanteiClick()
         playCue(MP1);
         setControlEnabled(BtnNext, true);
         focusControl(BtnNext);
+        announce(shownTogether({ST2->text(), ST3->text()}), Announcer::Politeness::Assertive);
     } else {
         ST2->setText(QStringLiteral("×"));
+        announce(shownTogether({ST2->text(), ST3->text()}), Announcer::Politeness::Assertive);
         Fuseikai();
     }
     rateUpdate();
@@ -381,12 +406,16 @@ void TF_Jishu::Timer1Timer()
     Goukei = checkedAdd(Goukei, 1);
     LblNokoriJikan->setText(QString::number(Nokori));
     LblGoukeiJikan->setText(QString::number(Goukei));
+    // The last seconds only: the prompt, said at 次, is heard whole first.
+    if (Nokori > 0 && Nokori <= lastSecondsSaid)
+        announce(shownTogether({LblNokoriJikan->text(), Label12->text()}), Announcer::Politeness::Polite);
     if (Nokori != 0)
         return;
     m_cueFailure.clear();
     Timer1.setInterval(0);
     ST1->setText(QStringLiteral("TIME UP"));
     ST3->setText(bank::Kaitou(category(), Junban[Ichi]));
+    announce(shownTogether({ST1->text(), ST3->text()}), Announcer::Politeness::Assertive);
     // The memorise pause runs from the time-up, before the message is shown;
     // Fuseikai's setting of the same period after the message leaves it so.
     Timer2.setInterval(10000);

@@ -73,6 +73,13 @@ private:
                          const QString &valueName, const QString &unit, const QString &unitName, int unitLeft);
     int category() const { return RG1->itemIndex(); }
     void rateUpdate();
+    // Nothing is said for a text the screen does not show.
+    void announce(const QString &text, Announcer::Politeness politeness)
+    {
+        if (!text.isEmpty())
+            services().announcer->announce(text, politeness);
+    }
+    void announcePick(const ListBox *list);
     void countUp(QLabel *label);
     // Plays a cue; a failure is held and reported once the handler's steps are done.
     void playCue(SoundCue &cue)

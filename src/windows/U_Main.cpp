@@ -153,11 +153,14 @@ void TF_Main::BtnNextClick()
             ST1->setText(bank::Mondai(RG1->itemIndex(), Bangou));
         } while (ST1->text().isEmpty() || ST1->text() == Zenkai);
         Zenkai = ST1->text();
+        // The focus stays on 次, which says nothing of the prompt.
+        services().announcer->announce(ST1->text(), Announcer::Politeness::Assertive);
     } else {
         Timer0.setInterval(0);
         ST1->setText(QStringLiteral("CLEAR!"));
         focusControl(RG1);
         setControlEnabled(BtnNext, false);
+        services().announcer->announce(ST1->text(), Announcer::Politeness::Assertive);
     }
 }
 
@@ -173,6 +176,8 @@ void TF_Main::Timer0Timer()
     focusControl(BtnReset);
     setControlEnabled(BtnNext, false);
     Timer0.setInterval(0);
+    // After the move to リセット, so that the screen reader says it after the button.
+    services().announcer->announce(shownTogether({ST1->text(), ST3->text()}), Announcer::Politeness::Assertive);
     playFailure.raiseIfAny();
 }
 

@@ -36,6 +36,13 @@ TF_Toroku::TF_Toroku(Services &services) : Form(services, QStringLiteral("登録
 void TF_Toroku::SB1Change()
 {
     ST1->setText(studentLetter(SB1->value()));
+    // The scroll bar says its number; the letter is what the pupil chooses.
+    services().announcer->announce(ST1->text(), Announcer::Politeness::Polite);
+}
+
+void TF_Toroku::onShowing()
+{
+    services().announcer->announce(ST1->text(), Announcer::Politeness::Polite);
 }
 
 void TF_Toroku::Btn1Click()

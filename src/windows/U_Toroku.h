@@ -27,6 +27,8 @@ signals:
     void closed();
 
 protected:
+    // The letter on show, after the window's title and the scroll bar.
+    void onShowing() override;
     // The close box would otherwise leave the program with no window on
     // screen: it hides this window and asks for the main window back, writing nothing.
     void onCloseRequest() override;

@@ -224,6 +224,29 @@ QStringList RecordingAudio::openFiles() const
     return open;
 }
 
+// ---- RecordingAnnouncer ----------------------------------------------------
+
+void RecordingAnnouncer::announce(const QString &text, Politeness politeness)
+{
+    events.push_back({text, politeness, m_now()});
+}
+
+QStringList RecordingAnnouncer::texts() const
+{
+    QStringList list;
+    for (const Event &e : events)
+        list << e.text;
+    return list;
+}
+
+QStringList RecordingAnnouncer::takeNew()
+{
+    QStringList list;
+    for (; m_taken < events.size(); ++m_taken)
+        list << events[m_taken].text;
+    return list;
+}
+
 // ---- TestServices ----------------------------------------------------------
 
 TestServices::TestServices()
@@ -238,6 +261,7 @@ TestServices::TestServices()
     m_services.clock = &clock;
     m_services.dialogs = &dialogs;
     m_services.audio = &audio;
+    m_services.announcer = &announcer;
     m_services.workDir = m_dir.path();
     m_services.exit = [this](int status) { exitStatus = status; };
 }

@@ -123,8 +123,35 @@ private:
     TimeSource m_now;
 };
 
+// What a screen reader was told: each announcement with its politeness and
+// its virtual time.
+class RecordingAnnouncer : public Announcer
+{
+public:
+    explicit RecordingAnnouncer(VirtualClock &clock) : m_now([&clock] { return clock.now(); }) {}
+    explicit RecordingAnnouncer(TimeSource now) : m_now(std::move(now)) {}
+    void announce(const QString &text, Politeness politeness) override;
+
+    struct Event
+    {
+        QString text;
+        Politeness politeness;
+        qint64 at;
+    };
+    std::vector<Event> events;
+
+    QStringList texts() const; // in order
+    // The texts announced since the last call (all of them on the first).
+    QStringList takeNew();
+
+private:
+    TimeSource m_now;
+    std::size_t m_taken = 0;
+};
+
 // The fake services of one test: virtual clock, scripted dialogs, recording
-// audio and a temporary working folder holding the three sound files.
+// audio, a recording announcer and a temporary working folder holding the
+// three sound files.
 class TestServices
 {
 public:
@@ -140,6 +167,7 @@ public:
     VirtualClock clock;
     ScriptedDialogs dialogs{clock};
     RecordingAudio audio{clock};
+    RecordingAnnouncer announcer{clock};
     std::optional<int> exitStatus;
 
 private:

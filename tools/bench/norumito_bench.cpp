@@ -134,10 +134,12 @@ int main(int argc, char **argv)
     };
     ScriptedDialogs dialogs(sinceStart);
     RecordingAudio audio(sinceStart);
+    RecordingAnnouncer announcer(sinceStart);
     Services services;
     services.clock = &clock;
     services.dialogs = &dialogs;
     services.audio = &audio;
+    services.announcer = &announcer;
     services.workDir = work.path();
     services.exit = [](int) {};
     Application app(services);
