@@ -158,10 +158,16 @@ function(norumito_web_program target site)
       VERBATIM)
     list(APPEND files ${site}/${to})
   endwhile()
-  # The program beside the page.
-  add_custom_command(OUTPUT ${site}/norumito.js ${site}/norumito.wasm
+  # The program beside the page, and its WebAssembly once more compressed
+  # with gzip (norumito-gzip.wasm, a .wasm to every server, which sends it as
+  # it is): the page downloads that one and unpacks it as it streams in, so
+  # that a server that compresses nothing sends a third of the bytes.
+  # Browsers without DecompressionStream read norumito.wasm. No name or time
+  # in the gzip header: the same build gives the same bytes.
+  add_custom_command(OUTPUT ${site}/norumito.js ${site}/norumito.wasm ${site}/norumito-gzip.wasm
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:${target}>/norumito.js
             $<TARGET_FILE_DIR:${target}>/norumito.wasm ${site}/
+    COMMAND sh -c "gzip -9 -n -c '${site}/norumito.wasm' > '${site}/norumito-gzip.wasm'"
     DEPENDS ${target}
     VERBATIM)
   # Once every other file is there: what the page must know of the program
@@ -171,7 +177,8 @@ function(norumito_web_program target site)
   add_custom_command(OUTPUT ${site}/norumito-build.js ${site}/norumito-sw.js
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DWORKER=${CMAKE_SOURCE_DIR}/web/norumito-sw.js
             -P ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
-    DEPENDS ${files} ${site}/norumito.js ${site}/norumito.wasm ${CMAKE_SOURCE_DIR}/web/norumito-sw.js
+    DEPENDS ${files} ${site}/norumito.js ${site}/norumito.wasm ${site}/norumito-gzip.wasm
+            ${CMAKE_SOURCE_DIR}/web/norumito-sw.js
             ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
     VERBATIM)
   add_custom_target(${target}_site ALL DEPENDS ${files} ${site}/norumito.js ${site}/norumito-sw.js)

@@ -89,25 +89,29 @@
   function fitScreen() {
     if (!viewport)
       return;
-    // Measured at the device's own width: set it back first.
-    if (fitted !== null) {
-      viewport.setAttribute('content', ownViewport);
-      fitted = null;
-    }
-    var w = document.documentElement.clientWidth || window.innerWidth;
-    var h = window.innerHeight;
-    if (!(w > 0 && h > 0) || (w >= fitWidth && h >= fitHeight))
+    // The screen's own size in CSS pixels, whatever width the page is laid
+    // out at and however far the pupil has zoomed: what is seen, times the
+    // scale it is seen at.
+    var seen = window.visualViewport;
+    var w = seen ? seen.width * seen.scale : window.innerWidth;
+    var h = seen ? seen.height * seen.scale : window.innerHeight;
+    var width = null;
+    if (w > 0 && h > 0 && (w < fitWidth || h < fitHeight))
+      width = Math.ceil(Math.max(fitWidth, fitHeight * w / h));
+    if (width === fitted)
       return;
-    var width = Math.ceil(Math.max(fitWidth, fitHeight * w / h));
     fitted = width;
     state.fittedWidth = width;
-    viewport.setAttribute('content', 'width=' + width);
+    viewport.setAttribute('content', width === null ? ownViewport : 'width=' + width);
   }
   fitScreen();
-  // A phone turned: measured again once the browser has turned the page.
-  window.addEventListener('orientationchange', function () {
-    setTimeout(fitScreen, 300);
-  });
+  // A phone turned: measured again once the browser has turned the page (the
+  // page's own width changes with every fit, so its resizes cannot tell).
+  var upright = window.matchMedia ? window.matchMedia('(orientation: portrait)') : null;
+  if (upright && upright.addEventListener)
+    upright.addEventListener('change', fitScreen);
+  else
+    window.addEventListener('orientationchange', function () { setTimeout(fitScreen, 300); });
 
   // ---- The version's list ----
   //
@@ -421,7 +425,9 @@
     asked.then(function (answer) {
       if (!answer.build || answer.build.version !== build.version)
         return undefined;
-      var names = Array.from(listOf(build).keys()).concat('norumito-build.js');
+      var names = Array.from(listOf(build).keys()).concat('norumito-build.js').filter(function (name) {
+        return name !== unusedProgram;
+      });
       return caches.open(cacheOf(build.version)).then(function (cache) {
         return cache.keys();
       }).then(function (requests) {
@@ -451,87 +457,123 @@
 
   // ---- The program ----
 
-  // Reads a body to its end, moving the progress bar against the size in
-  // the list (a server that compresses the download announces only the
-  // compressed size, while the bytes read here are the uncompressed ones),
-  // and feeding `hash` if given. Rejects when the download stands still.
-  // Resolves with the bytes if `keep`.
-  function readCounting(body, total, keep, hash) {
-    var reader = body.getReader();
-    var chunks = [];
-    var received = 0;
-    var stalled = false;
+  // The program's WebAssembly, as the build made it twice: compressed with
+  // gzip (norumito-gzip.wasm), which the page unpacks as it streams in, so
+  // that a server that compresses nothing sends a third of the bytes; and as
+  // it is (norumito.wasm), for a browser that cannot unpack a stream.
+  var packedProgram = 'norumito-gzip.wasm';
+  var plainProgram = 'norumito.wasm';
+  var programFile = typeof DecompressionStream === 'function' ? packedProgram : plainProgram;
+  // The one of the two that this browser never reads, and its worker never
+  // keeps.
+  var unusedProgram = programFile === packedProgram ? plainProgram : packedProgram;
+
+  // Compiles the program from `response` (the server's, or the worker's
+  // cache's) as it is read: every piece goes, as it arrives, to the
+  // progress bar (against `size`, the file's size in the list: a server that
+  // compresses the download announces only the compressed size), to `hash`
+  // if given, and to WebAssembly.compileStreaming, unpacked on the way when
+  // it is gzip (a server that unpacks it itself, by its own Content-Encoding,
+  // hands over the WebAssembly as it is). The whole file is read whatever
+  // the compiler makes of it, so that its hash tells a file that is not the
+  // listed one. Resolves, once the file has arrived, with {compiled}; rejects
+  // when the download fails, or stands still for stallWaitMs.
+  function compileProgram(response, size, hash) {
+    var total = size || Number(response.headers.get('Content-Length')) || 0;
+    if (!response.body || !response.body.getReader || typeof ReadableStream !== 'function') {
+      return response.arrayBuffer().catch(function (error) {
+        throw failure('download', String(error && error.message || error));
+      }).then(function (buffer) {
+        var bytes = new Uint8Array(buffer);
+        if (hash)
+          hash.update(bytes);
+        return { compiled: WebAssembly.compile(bytes) };
+      });
+    }
+    var reader = response.body.getReader();
     return new Promise(function (resolve, reject) {
       var timer = null;
+      var over = false;
+      var received = 0;
+      var out = null;
+      var open = true;
+      function stop(error) {
+        over = true;
+        clearTimeout(timer);
+        if (open) {
+          open = false;
+          try { out.error(error); } catch (e) { /* the compiler has let go */ }
+        }
+        reject(error);
+      }
       function arm() {
         clearTimeout(timer);
         timer = setTimeout(function () {
-          stalled = true;
           reader.cancel().catch(function () {});
-          reject(failure('stalled', 'the download stood still'));
+          stop(failure('stalled', 'the download stood still'));
         }, stallWaitMs);
+      }
+      function give(chunk) {
+        if (!open)
+          return;
+        try {
+          out.enqueue(chunk);
+        } catch (e) {
+          open = false;
+        }
+      }
+      // The file's bytes as they arrive, read to the end by the page itself.
+      var bytes = new ReadableStream({
+        start: function (controller) { out = controller; },
+        cancel: function () { open = false; }
+      });
+      var first = true;
+      var compiled = null;
+      function begin(chunk) {
+        first = false;
+        var packed = chunk.length >= 2 && chunk[0] === 0x1f && chunk[1] === 0x8b;
+        var wasm = packed ? bytes.pipeThrough(new DecompressionStream('gzip')) : bytes;
+        var program = new Response(wasm, { headers: { 'Content-Type': 'application/wasm' } });
+        compiled = typeof WebAssembly.compileStreaming === 'function' ? WebAssembly.compileStreaming(program)
+          : program.arrayBuffer().then(function (b) { return WebAssembly.compile(b); });
+        // A broken download fails both: the download's reason is the one
+        // told.
+        compiled.catch(function () {});
       }
       function step() {
         reader.read().then(function (part) {
-          if (stalled)
+          if (over)
             return;
           if (part.done) {
             clearTimeout(timer);
-            if (!keep)
-              return resolve(null);
-            var bytes = new Uint8Array(received);
-            var at = 0;
-            chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
-            return resolve(bytes);
+            if (first)
+              begin(new Uint8Array(0));
+            if (open) {
+              open = false;
+              out.close();
+            }
+            over = true;
+            resolve({ compiled: compiled });
+            return;
           }
           arm();
-          if (keep)
-            chunks.push(part.value);
+          if (first)
+            begin(part.value);
           if (hash)
             hash.update(part.value);
           received += part.value.length;
           if (total > 0 && !state.updating)
             loadingBar.value = Math.min(95, 95 * received / total);
+          give(part.value);
           step();
         }, function (error) {
-          clearTimeout(timer);
-          if (!stalled)
-            reject(failure('download', String(error && error.message || error)));
+          if (!over)
+            stop(failure('download', String(error && error.message || error)));
         });
       }
       arm();
       step();
     });
-  }
-
-  // Compiles the program from `response` as it is read:
-  // WebAssembly.compileStreaming on the response itself, so that the
-  // browser can keep the compiled code for the next start, while a copy of
-  // the same stream moves the progress bar and, given `hash`, is hashed. A
-  // response without the type application/wasm, or a browser without
-  // streaming, gets the bytes compiled whole. Resolves once both are done.
-  function compileProgram(response, size, hash) {
-    var total = size || Number(response.headers.get('Content-Length')) || 0;
-    var type = response.headers.get('Content-Type') || '';
-    if (!response.body || !response.body.getReader) {
-      return response.arrayBuffer().catch(function (error) {
-        throw failure('download', String(error && error.message || error));
-      }).then(function (bytes) {
-        if (hash)
-          hash.update(new Uint8Array(bytes));
-        return { bytes: bytes };
-      });
-    }
-    if (typeof WebAssembly.compileStreaming !== 'function' || type.split(';')[0].trim() !== 'application/wasm') {
-      return readCounting(response.body, total, true, hash).then(function (bytes) {
-        return { bytes: bytes };
-      });
-    }
-    var arrived = readCounting(response.clone().body, total, false, hash);
-    var compiled = WebAssembly.compileStreaming(response);
-    // A broken download fails both: the download's reason is the one told.
-    compiled.catch(function () {});
-    return arrived.then(function () { return { compiled: compiled }; });
   }
 
   // The program's WebAssembly from the server, checked against `entry`
@@ -548,7 +590,7 @@
         if (abort)
           abort.abort();
       }, stallWaitMs);
-      return fetch('norumito.wasm', { cache: cache, credentials: 'same-origin',
+      return fetch(programFile, { cache: cache, credentials: 'same-origin',
                                       signal: abort ? abort.signal : undefined }).then(function (response) {
         clearTimeout(waiting);
         return response;
@@ -557,9 +599,9 @@
         throw failure(abort && abort.signal.aborted ? 'stalled' : 'download', String(error && error.message || error));
       }).then(function (response) {
         if (notOurs(response, 'application/wasm'))
-          throw failure('notOurs', 'norumito.wasm');
+          throw failure('notOurs', programFile);
         if (!response.ok)
-          throw failure('download', 'norumito.wasm: ' + response.status);
+          throw failure('download', programFile + ': ' + response.status);
         var hash = norumitoSha256();
         return compileProgram(response, entry[0], hash).then(function (got) {
           got.matches = hash.hex() === entry[1];
@@ -571,8 +613,8 @@
       return got.matches ? got : attempt('reload');
     }).then(function (got) {
       if (!got.matches)
-        throw failure('mixed', 'norumito.wasm is not the file of this version');
-      return got.compiled || WebAssembly.compile(got.bytes);
+        throw failure('mixed', programFile + ' is not the file of this version');
+      return got.compiled;
     });
   }
 
@@ -645,17 +687,16 @@
   // download, when it is not kept).
   function readProgram(build) {
     var files = listOf(build);
-    var kept = keptFile(build.version, 'norumito.wasm');
+    var entry = files.get(programFile) || files.get(plainProgram) || [build.wasmSize, ''];
+    var kept = keptFile(build.version, programFile);
     var wasm = kept.then(function (response) {
       // Said on the page's state: such a read goes past the network and the
       // worker alike, and nothing else shows which bytes the program has.
       state.programKept = !!response;
-      if (response) {
-        return compileProgram(response, build.wasmSize).then(function (got) {
-          return got.compiled || WebAssembly.compile(got.bytes);
-        });
-      }
-      return downloadProgram(files.get('norumito.wasm') || [build.wasmSize, '']);
+      state.programFile = programFile;
+      if (response)
+        return compileProgram(response, entry[0]).then(function (got) { return got.compiled; });
+      return downloadProgram(entry);
     });
     var script = loadProgramScript(files.get('norumito.js'));
     // Their failures are told once the start comes to them.

@@ -106,10 +106,16 @@ function progressTeller(total) {
   };
 }
 
-// Puts `files` of this version into its own cache (all of them unless told
+// The program's WebAssembly is there twice: gzip-compressed, which a browser
+// with DecompressionStream reads (the page unpacks it), and as it is, for the
+// others. Only the one this browser reads is kept.
+const unusedProgram = typeof DecompressionStream === 'function' ? 'norumito.wasm' : 'norumito-gzip.wasm';
+const kept = release.files.filter(([name]) => name !== unusedProgram);
+
+// Puts `files` of this version into its own cache (all it keeps unless told
 // otherwise), or none: a failure removes what was put, and the version is
 // not installed.
-async function keepRelease(files = release.files) {
+async function keepRelease(files = kept) {
   const total = files.reduce((sum, f) => sum + f[1], 0);
   const arrived = progressTeller(total);
   const cache = await caches.open(cacheName);
@@ -127,7 +133,7 @@ async function keepRelease(files = release.files) {
         await keep(scope);
     }));
   } catch (error) {
-    if (files === release.files)
+    if (files === kept)
       await caches.delete(cacheName);
     else
       await Promise.all(put.map((url) => cache.delete(url)));
@@ -141,7 +147,7 @@ async function keepRelease(files = release.files) {
 async function keepMissing() {
   const cache = await caches.open(cacheName);
   const have = new Set((await cache.keys()).map((r) => r.url));
-  const missing = release.files.filter(([name]) => !have.has(new URL(name, scope).href));
+  const missing = kept.filter(([name]) => !have.has(new URL(name, scope).href));
   if (!have.has(scope) && !missing.some(([name]) => name === 'index.html'))
     missing.push(listed.get('index.html'));
   if (missing.length > 0)
@@ -227,13 +233,13 @@ self.addEventListener('message', (event) => {
 // The page's own files come from the cache: the page itself at the folder's
 // address or as index.html (whatever its query, so that a link with one
 // starts without a network as well), and every file of the list. Anything
-// else goes to the network as if there were no worker, and so does a fetch
-// of the page's script that asks the server itself (cache: 'no-cache'): the
-// page's question whether the server has a new version.
+// else goes to the network as if there were no worker, and so does the
+// page's question which version the server has (norumito-build.js with a
+// query, asked with cache: 'no-store').
 async function fromCache(name, request) {
   const cache = await caches.open(cacheName);
-  const kept = await cache.match(new URL(name, scope).href);
-  return kept || fetch(request);
+  const found = await cache.match(new URL(name, scope).href);
+  return found || fetch(request);
 }
 
 self.addEventListener('fetch', (event) => {

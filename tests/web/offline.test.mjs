@@ -12,9 +12,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromebook, dataFile, keepCopy, launchBrowser, launchProfile, makeVersion, newContext, noWebGLNotice, putBack, rect,
-         register, releaseOf, removeCopies, servePage, upload,
-         tablet, text, until, writeRelease } from './support.mjs';
+import { chromebook, dataFile, keepCopy, launchBrowser, launchProfile, makeVersion, newContext, noWebGLNotice, programFile,
+         putBack, rect, register, releaseOf, removeCopies, servePage, tablet, text, until, upload } from './support.mjs';
 
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 
@@ -72,7 +71,7 @@ async function start(profile, url, use, { device = chromebook, offline = false, 
     // A program read straight from the worker's cache is no response the
     // browser reports: its bytes are the ones kept for the running version.
     if (await page.evaluate(() => window.norumito.programKept))
-      page.files.set('norumito.wasm', { sha: await keptSha(page, 'norumito.wasm'), fromWorker: true });
+      page.files.set(programFile, { sha: await keptSha(page, programFile), fromWorker: true });
     await page.waitForTimeout(600); // past the just-shown window's double-press guard
     return await use(page);
   } finally {
@@ -94,7 +93,7 @@ const keptSha = (page, name) => page.evaluate(async (name) => {
 function assertFilesOf(page, release) {
   const listed = new Map(release.files.map(([name, , sha]) => [name, sha]));
   for (const name of ['index.html', 'norumito-build.js', 'norumito-page.js', 'norumito-page.css', 'norumito.js',
-                      'norumito.wasm'])
+                      programFile])
     assert.ok(page.files.has(name), `the page read ${name}`);
   for (const [name, { sha }] of page.files)
     assert.equal(sha, listed.get(name), `${name} is the file of version ${release.version}`);
@@ -125,8 +124,9 @@ test('the second start carries nothing over the network: every file comes from t
   });
   // The first visit read the program once: the page waited for the worker
   // to keep it, then read it from there.
-  for (const name of ['/norumito.wasm', '/norumito.js'])
+  for (const name of [`/${programFile}`, '/norumito.js'])
     assert.equal(site.requests.filter((r) => r.path === name && r.status === 200).length, 1, name);
+  assert.deepEqual(site.requests.filter((r) => r.path === '/norumito.wasm'), [], 'the uncompressed copy never read');
 
   // The next lesson: the browser started again on the same profile.
   site.requests.length = 0;
@@ -217,7 +217,8 @@ test('a new version on the server is taken whole at the next start, never mixed 
     // one runs, all of it, and the half one is not kept.
     const tomorrow = new Date(Date.now() + 86400000);
     const names = next.release.files.map((f) => f[0]).concat('norumito-sw.js');
-    upload(next.folder, server.root, names.filter((name) => name !== 'norumito.wasm'), tomorrow);
+    const program = ['norumito.wasm', programFile];
+    upload(next.folder, server.root, names.filter((name) => !program.includes(name)), tomorrow);
     await start(profile, server.url, async (page) => {
       assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
       assert.equal(await page.evaluate(() => window.norumito.version), old.version);
@@ -230,7 +231,7 @@ test('a new version on the server is taken whole at the next start, never mixed 
 
     // The copy finished: the next start takes the new version whole, and the
     // pupil's registration is still there.
-    upload(next.folder, server.root, ['norumito.wasm'], tomorrow);
+    upload(next.folder, server.root, program, tomorrow);
     await start(profile, server.url, async (page) => {
       assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
       assert.equal(await page.evaluate(() => window.norumito.version), next.release.version);
@@ -259,13 +260,13 @@ test('a browser that keeps nothing for the site runs the program from the server
       assert.equal(await text(page, 'F_Main'), 'ノルミトの練習（MADE BY ソラネコ塾）');
       assert.ok(await page.locator('#storage-note').isVisible());
       assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), false);
-      assert.ok(page.files.has('norumito.wasm'));
+      assert.ok(page.files.has(programFile));
       for (const [name, { fromWorker }] of page.files)
         assert.equal(fromWorker, false, `${name} came from the server (or the browser's HTTP cache)`);
       assert.deepEqual(page.problems, []);
     });
     if (visit === 'first')
-      assert.ok(site.requests.some((r) => r.path === '/norumito.wasm'), 'the first start read the program');
+      assert.ok(site.requests.some((r) => r.path === `/${programFile}`), 'the first start read the program');
   }
 });
 
@@ -289,7 +290,7 @@ test('a page on plain HTTP from another machine gets no worker and runs as befor
       assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
       assert.equal(await page.evaluate(() => window.isSecureContext || 'serviceWorker' in navigator), false);
       if (visit === 'first')
-        assert.ok(site.requests.some((r) => r.path === '/norumito.wasm'), 'the first start read the program');
+        assert.ok(site.requests.some((r) => r.path === `/${programFile}`), 'the first start read the program');
     }
     assert.deepEqual(problems, []);
   } finally {
@@ -355,7 +356,9 @@ test('files the browser evicted are kept again at the next start with a network,
           await caches.delete(name);
       });
     });
-    assert.equal(whole.length, release.files.length + 1, 'every file of the list, and the folder\'s own address');
+    // Every file of the list but the uncompressed program, and the folder's
+    // own address.
+    assert.equal(whole.length, release.files.length, JSON.stringify(whole));
     away.requests.length = 0;
     await start(profile, away.url, async (page) => {
       assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
@@ -366,7 +369,7 @@ test('files the browser evicted are kept again at the next start with a network,
                   30000, 'the files kept again');
     });
     // Nothing of the kept version was fetched twice at that start.
-    const fetched = away.requests.filter((r) => r.path === '/norumito.wasm' && r.status === 200);
+    const fetched = away.requests.filter((r) => r.path === `/${programFile}` && r.status === 200);
     assert.ok(fetched.length <= 2, JSON.stringify(fetched));
   } finally {
     await away.close();
@@ -384,9 +387,9 @@ test('files the browser evicted are kept again at the next start with a network,
 // part of the file, written now (a later time than the whole file has once
 // `cp -a` has put its own time on it).
 function halfWritten(folder, root, at) {
-  const whole = fs.readFileSync(path.join(folder, 'norumito.wasm'));
-  fs.writeFileSync(path.join(root, 'norumito.wasm'), whole.subarray(0, Math.floor(whole.length / 2)));
-  fs.utimesSync(path.join(root, 'norumito.wasm'), at, at);
+  const whole = fs.readFileSync(path.join(folder, programFile));
+  fs.writeFileSync(path.join(root, programFile), whole.subarray(0, Math.floor(whole.length / 2)));
+  fs.utimesSync(path.join(root, programFile), at, at);
 }
 
 const updatingNotice = '学校のサーバーで、ノルミト変換を新しい版に入れ替えているところです。' +
@@ -408,7 +411,7 @@ for (const [who, preferences] of halfCopies) {
     try {
       const tomorrow = new Date(Date.now() + 86400000);
       const names = next.release.files.map((f) => f[0]).concat('norumito-sw.js');
-      upload(next.folder, server.root, names.filter((name) => name !== 'norumito.wasm'), tomorrow);
+      upload(next.folder, server.root, names.filter((name) => name !== programFile), tomorrow);
       halfWritten(next.folder, server.root, new Date(Date.now() + 2 * 86400000));
       await start(profile, server.url, async (page) => {
         assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
@@ -418,7 +421,7 @@ for (const [who, preferences] of halfCopies) {
         assert.deepEqual(page.problems, []);
 
         // The copy done; もう一度始める in the same tab starts the new version.
-        upload(next.folder, server.root, ['norumito.wasm'], tomorrow);
+        upload(next.folder, server.root, [programFile], tomorrow);
         await Promise.all([page.waitForNavigation(), page.locator('#notice-button').click()]);
         await until(() => page.evaluate(() => window.norumito && window.norumito.phase).catch(() => null),
                     (p) => p === 'running', 120000, 'the program after もう一度始める');

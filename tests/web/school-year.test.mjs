@@ -10,8 +10,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { chromebook, newContext, openProgram, pageAndBrowser, press, recordSounds, rect, servePage, soundsStarted,
-         tablet, text, until } from './support.mjs';
+import { chromebook, newContext, openProgram, pageAndBrowser, press, programFile, recordSounds, rect, servePage,
+         soundsStarted, tablet, text, until } from './support.mjs';
 
 const shared = pageAndBrowser();
 
@@ -28,11 +28,11 @@ async function stallingServer() {
   let releasing = false;
   const site = await servePage(undefined, {
     intercept: (name, req, res) => {
-      if (name !== 'norumito.wasm' || releasing)
+      if (name !== programFile || releasing)
         return false;
-      const whole = fs.readFileSync(path.join(site.root, 'norumito.wasm'));
+      const whole = fs.readFileSync(path.join(site.root, programFile));
       res.writeHead(200, { 'Content-Type': 'application/wasm', 'Content-Length': whole.length });
-      res.write(whole.subarray(0, 1 << 20));
+      res.write(whole.subarray(0, 1 << 19));
       held.push({ res, whole });
       return true;
     },
@@ -41,7 +41,7 @@ async function stallingServer() {
   site.release = () => {
     releasing = true;
     for (const { res, whole } of held.splice(0))
-      res.end(whole.subarray(1 << 20));
+      res.end(whole.subarray(1 << 19));
   };
   return site;
 }
@@ -95,7 +95,7 @@ const portals = [
     assert.equal(await stuck.locator('a').textContent(), 'もう一度始める');
   }],
   // After the page's own files: the program's files are the portal's page.
-  ['after the page\'s own files', (name) => name === 'norumito.wasm' || name === 'norumito.js', async (page) => {
+  ['after the page\'s own files', (name) => name === programFile || name === 'norumito.js', async (page) => {
     await until(() => phase(page), (p) => p === 'notice', 30000, 'the message');
     assert.equal(await page.locator('#notice-text').textContent(), notOursNotice);
     assert.ok(await page.locator('#notice-button').isVisible());
@@ -222,7 +222,7 @@ test('a tab that waits for another reads nothing of the program until its turn',
   assert.equal(await phase(second), 'other-tab');
   const read = () => second.evaluate(() => ({
     files: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname)
-      .filter((p) => p === '/norumito.wasm' || p === '/norumito.js'),
+      .filter((p) => p.endsWith('.wasm') || p === '/norumito.js'),
     kept: window.norumito.programKept,
   }));
   assert.deepEqual(await read(), { files: [], kept: undefined });
@@ -253,11 +253,68 @@ for (const [how, viewport] of phones) {
     assert.ok(whole(main), `the main window on the screen: ${JSON.stringify({ main, seen })}`);
     for (const control of ['F_Main/BtnReset', 'F_Main/BtnJishu', 'F_Main/BitBtn1'])
       assert.ok(whole(await rect(page, control)), control);
+    // Turned over in the pupil's hand, mid-drill: the page fitted anew.
+    await press(page, 'F_Main/BtnReset');
+    await press(page, 'F_Main/BtnNext');
+    const turnedOver = { width: viewport.height, height: viewport.width };
+    await page.setViewportSize(turnedOver);
+    const again = await until(async () => {
+      const now = await page.evaluate(() => ({ w: window.innerWidth, h: window.innerHeight }));
+      const r = await rect(page, 'F_Main');
+      return { now, r, whole: r.visible && r.x >= 0 && r.y >= 0 && r.x + r.w <= now.w && r.y + r.h <= now.h };
+    }, (v) => v.whole, 5000, 'the main window whole after the turn');
+    const scale = await page.evaluate(() => window.visualViewport.scale);
+    assert.ok(Math.abs(again.now.w * scale - turnedOver.width) <= 2,
+              `the page scaled to the turned screen: ${JSON.stringify({ again, scale })}`);
+    await page.setViewportSize(viewport);
+    await until(async () => whole(await rect(page, 'F_Main')), (v) => v, 5000, 'the main window whole turned back');
+
     // A tap on 自習 lands on it: the registration window, whole as well.
     await press(page, 'F_Main/BtnJishu');
     const toroku = await until(() => rect(page, 'F_Toroku'), (r) => r.visible, 5000, 'the registration window');
     assert.ok(whole(toroku), `the registration window on the screen: ${JSON.stringify(toroku)}`);
     assert.deepEqual(page.problems, []);
     await context.close();
+  });
+}
+
+// A school's server that compresses nothing (python3 -m http.server, as the
+// README offers, and many another): the first visit still downloads the
+// program compressed, about a third of its size, and never its uncompressed
+// copy. A server that compresses sends no more than that either.
+const servers = [
+  ['that compresses nothing, the page kept by its worker', { gzip: false }, 'allow'],
+  ['that compresses nothing, the page read without a worker', { gzip: false }, 'block'],
+  ['that compresses what it sends', { gzip: true }, 'allow'],
+];
+for (const [which, options, serviceWorkers] of servers) {
+  test(`a first visit to a server ${which} downloads the program compressed`, async () => {
+    const site = await servePage(undefined, options);
+    const context = await shared.browser.newContext({ ...chromebook, serviceWorkers });
+    try {
+      const page = await openProgram(context, site.url);
+      assert.equal(await phase(page), 'running');
+      const size = (name) => fs.statSync(path.join(site.root, name)).size;
+      const raw = size('norumito.wasm');
+      const packed = size(programFile);
+      assert.ok(packed < raw * 0.5, `the compressed program, ${packed} bytes of ${raw}`);
+      assert.deepEqual(site.requests.filter((r) => r.path === '/norumito.wasm'), [], 'the uncompressed copy never read');
+      const program = site.requests.filter((r) => r.path === `/${programFile}` && r.status === 200);
+      assert.equal(program.length, 1, JSON.stringify(program));
+      assert.ok(program[0].bytes <= packed * 1.01 + 1024, `the program sent as ${program[0].bytes} bytes`);
+      // Every other file about once as well: the whole visit under the
+      // site's files less the uncompressed program, with the version's
+      // question (norumito-build.js asked once more) and a few kilobytes
+      // the browser asks twice (the icons).
+      const everything = fs.readdirSync(site.root, { recursive: true })
+        .filter((name) => fs.statSync(path.join(site.root, name)).isFile() && name !== 'norumito.wasm')
+        .reduce((sum, name) => sum + size(name), 0) + size('norumito-build.js') + 16384;
+      const total = site.requests.reduce((sum, r) => sum + r.bytes, 0);
+      assert.ok(total <= everything, `the first visit took ${total} bytes, more than the ${everything} of its files`);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+      await site.close();
+    }
   });
 }

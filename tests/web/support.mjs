@@ -59,6 +59,10 @@ export function writeRelease(root) {
   return releaseOf(root);
 }
 
+// The program's WebAssembly as every browser the tests drive reads it: the
+// gzip-compressed copy the page unpacks (norumito-gzip.wasm).
+export const programFile = 'norumito-gzip.wasm';
+
 // A new version made from the served one as a new build would be: a changed
 // page, style and program (a custom section added to the WebAssembly, which
 // the program does not read), and the build's lists written anew. Returns
@@ -71,6 +75,8 @@ export function makeVersion(root, mark) {
   const name = Buffer.from('norumito-test');
   const payload = Buffer.concat([Buffer.from([name.length]), name, Buffer.from(mark)]);
   fs.appendFileSync(path.join(folder, 'norumito.wasm'), Buffer.from([0, payload.length, ...payload]));
+  fs.writeFileSync(path.join(folder, programFile), zlib.gzipSync(fs.readFileSync(path.join(folder, 'norumito.wasm')),
+                                                                  { level: 9 }));
   return { folder, release: writeRelease(folder) };
 }
 
