@@ -26,7 +26,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/webfonts.cmake)
 set_property(TARGET Qt6::QWasmIntegrationPlugin_resources_1 PROPERTY IMPORTED_OBJECTS_RELEASE "")
 
 add_executable(norumito-probed src/shell/main.cpp src/shell/webprobe.cpp)
-target_link_libraries(norumito-probed PRIVATE norumito_core)
+target_link_libraries(norumito-probed PRIVATE norumito_core norumito_tickrecord)
 set_target_properties(norumito-probed PROPERTIES OUTPUT_NAME norumito
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probed)
 target_sources(norumito PRIVATE src/shell/webprobe_none.cpp)

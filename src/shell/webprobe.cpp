@@ -223,11 +223,15 @@ std::string ticksJson()
 
 } // namespace
 
-// Called once at start, the application made, with the clock whose ticks the
-// probe reports; it also keeps this file in the program (nothing else refers
-// to it).
-void linkWebProbe(TickRecordingClock &ticks)
+// Called once at start, the application made and before the first window:
+// the timers' ticks are written down as they come, for the page's benchmark
+// of how precisely a time limit ends (the last few only), by a clock put in
+// front of the services' own. It also keeps this file in the program
+// (nothing else refers to it).
+void linkWebProbe(Services &services)
 {
+    static TickRecordingClock ticks(*services.clock, 64);
+    services.clock = &ticks;
     tickRecord = &ticks;
     inputWatch = new InputWatch;
     qApp->installEventFilter(inputWatch);

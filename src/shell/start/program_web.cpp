@@ -10,7 +10,6 @@
 #include "platform/controls.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
-#include "platform/tickrecord.h"
 #include "shell/application.h"
 #include "shell/userfolder.h"
 
@@ -32,8 +31,9 @@ EM_JS(void, norumitoProgramStarted, (), {
 
 // The page's read-only view of the windows and of the ticks of the program's
 // timers, for the browser tests and the benchmark: webprobe.cpp in the page
-// they drive, nothing in the page a school serves (webprobe_none.cpp).
-void linkWebProbe(TickRecordingClock &ticks);
+// they drive (it puts a clock that writes the ticks down in front of the
+// services' clock), nothing in the page a school serves (webprobe_none.cpp).
+void linkWebProbe(Services &services);
 
 namespace {
 
@@ -66,11 +66,7 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
 
     static RealServices real;
     Services &services = real.services();
-    // The timers' ticks are written down as they come, for the page's
-    // benchmark of how precisely a time limit ends (the last few only).
-    static TickRecordingClock tickRecord(*services.clock, 64);
-    services.clock = &tickRecord;
-    linkWebProbe(tickRecord);
+    linkWebProbe(services);
     services.workDir = webWorkDir;
     // A first visit finds no Data.txt: it is made holding "Z". Storage the
     // browser refuses shows at the first registration, in its error box.
