@@ -9,7 +9,8 @@
 class QInputDialog;
 
 // The services of a real run: precise timers on the Qt event loop, Qt's modal
-// dialogs, the system's sound (platform/audio.h), the current directory and QCoreApplication::exit.
+// dialogs, the system's sound (platform/sound/audio.h), the current directory
+// and QCoreApplication::exit.
 class RealServices
 {
 public:
