@@ -27,8 +27,10 @@
 
 namespace {
 
-// The clock whose ticks the probe reports, handed over at start.
+// The clock whose ticks the probe reports, and the program's services (for
+// its working folder), handed over at start.
 TickRecordingClock *tickRecord = nullptr;
+const Services *probedServices = nullptr;
 
 // What the checks wait for in place of fixed pauses: when each window and box
 // was last shown, on the program's clock.
@@ -195,7 +197,7 @@ std::string bankAnswer(int category, const std::string &prompt)
 // The bytes of Data.txt as the program's file system holds them, in hex.
 std::string dataFileHex()
 {
-    QFile file(QStringLiteral("/norumito/Data.txt"));
+    QFile file(probedServices->pathOf(QStringLiteral("Data.txt")));
     if (!file.open(QIODevice::ReadOnly))
         return "missing";
     return file.readAll().toHex().toStdString();
@@ -233,6 +235,7 @@ void linkWebProbe(Services &services)
     static TickRecordingClock ticks(*services.clock, 64);
     services.clock = &ticks;
     tickRecord = &ticks;
+    probedServices = &services;
     inputWatch = new InputWatch;
     qApp->installEventFilter(inputWatch);
 }

@@ -14,6 +14,7 @@
 #include "shell/userfolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
 
@@ -37,15 +38,18 @@ void linkWebProbe(Services &services);
 
 namespace {
 
-// The working folder, mounted over the browser's storage by web/storage.js.
+// The working folder, mounted over the browser's storage by web/storage.js
+// (its norumitoMount) before the program starts.
 const QString webWorkDir = QStringLiteral("/norumito");
 
 // The fonts shipped with the page (cut down to the characters the program
-// shows): the look-alikes the desktop chooses for the layouts' fonts.
+// shows): the look-alikes the desktop chooses for the layouts' fonts, every
+// file the build put under :/fonts (named in cmake/webfonts.cmake).
 void loadPageFonts()
 {
-    for (const char *file : {":/fonts/ipagp.ttf", ":/fonts/ipag.ttf", ":/fonts/LiberationSerif-BoldItalic.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    const QDir fonts(QStringLiteral(":/fonts"));
+    for (const QString &file : fonts.entryList(QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
     // The boxes and Qt's own texts: the Gothic of the layouts, at the size of
     // a Japanese Windows' message font (9 points at 96 dpi).
     QApplication::setFont(makeFont(fontname::msPGothic, 12));
@@ -66,8 +70,8 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
 
     static RealServices real;
     Services &services = real.services();
-    linkWebProbe(services);
     services.workDir = webWorkDir;
+    linkWebProbe(services);
     // A first visit finds no Data.txt: it is made holding "Z". Storage the
     // browser refuses shows at the first registration, in its error box.
     prepareUserFolder(webWorkDir);
