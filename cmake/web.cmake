@@ -131,7 +131,8 @@ function(norumito_web_program target site)
     -Os
     # One more optimisation over the whole program after asyncify has
     # instrumented it (emcc optimises before): 0.34 MB less WebAssembly, 38 KB
-    # less to download compressed (5.46 MB for every file of the page).
+    # less to download compressed (the whole page's download is a row of the
+    # browser bench, docs/performance.md).
     "SHELL:-s BINARYEN_EXTRA_PASSES=-Oz"
     # No code built from text at run time (embind's callers are plain
     # functions instead), so that the page runs behind a strict
