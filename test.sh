@@ -15,32 +15,48 @@
 # and Firefox ESR (WebDriver BiDi) (tests/web/).
 #
 # With --web-only, the browser part alone: no Linux or Windows build. Test
-# files named after it (tests/web/x.test.mjs ...) run alone, in place of all
+# files named after it (tests/web/NAME.test.mjs ...) run alone, in place of all
 # of tests/web/.
+#
+# --grep NAME runs only the tests whose name matches NAME (a regular
+# expression): the Qt tests' ctest entries (ctest -R NAME: tst_toroku, or
+# tst_main|tst_mouse), or with --web-only the browser tests' names
+# (node --test-name-pattern=NAME: "a drill"). Nothing that has not changed is
+# built again.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
+usage() {
+    echo "usage: ./test.sh [--windows] [--web] [--grep NAME]" >&2
+    echo "   or: ./test.sh --web-only [--grep NAME] [tests/web/FILE.test.mjs ...]" >&2
+    exit 2
+}
 windows=auto
 web=no
 web_tests=()
-for arg in "$@"; do
-    case $arg in
+grep=
+while [ $# -gt 0 ]; do
+    case $1 in
     --windows) windows=yes ;;
     --web) web=yes ;;
     --web-only) web=only ;;
+    --grep)
+        [ $# -ge 2 ] && [ -n "$2" ] || usage
+        grep=$2
+        shift
+        ;;
+    --grep=?*) grep=${1#--grep=} ;;
     tests/web/*.test.mjs)
-        if [ ! -f "$arg" ]; then
-            echo "./test.sh: no test file $arg" >&2
+        if [ ! -f "$1" ]; then
+            echo "./test.sh: no test file $1" >&2
             exit 2
         fi
-        web_tests+=("$arg")
+        web_tests+=("$1")
         ;;
-    *)
-        echo "usage: ./test.sh [--windows] [--web]   or   ./test.sh --web-only [tests/web/NAME.test.mjs ...]" >&2
-        exit 2
-        ;;
+    *) usage ;;
     esac
+    shift
 done
 if [ ${#web_tests[@]} -gt 0 ] && [ "$web" != only ]; then
     echo "./test.sh: a test file of tests/web/ runs with --web-only" >&2
@@ -48,6 +64,13 @@ if [ ${#web_tests[@]} -gt 0 ] && [ "$web" != only ]; then
 fi
 [ ${#web_tests[@]} -gt 0 ] || web_tests=(tests/web/)
 [ "$web" = only ] && windows=no
+# The Qt tests by their ctest name, the browser's by their own.
+ctest_filter=()
+node_filter=()
+if [ -n "$grep" ]; then
+    ctest_filter=(-R "$grep")
+    node_filter=("--test-name-pattern=$grep")
+fi
 
 packages=("${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}")
 if [ "$windows" = yes ] || { [ "$windows" = auto ] && have_qt_windows; }; then
@@ -60,32 +83,22 @@ fi
 
 # Qt for Windows and for the browser, where this machine has not built them
 # yet, build in the background while the rest is installed and the Linux
-# part runs.
+# part runs (ended on exit if the run stops first).
 qt_builds=()
 [ "$windows" = yes ] && qt_builds+=(windows)
 [ "$web" != no ] && qt_builds+=(web)
-trap stop_qt_builds EXIT
 start_qt_builds "${qt_builds[@]}"
 ensure_packages "${packages[@]}"
 
-# The browser: the page in Chromium, WebKit (an iPad's engine) and Firefox,
-# on a virtual display (WebKit and Firefox draw only on one) with the run's
-# sound server (Firefox keeps its audio suspended without one). The tests
-# drive the page whose program carries the probe; the page a school gets is
-# checked to carry none of it.
+# The browser: the page in Chromium, WebKit (an iPad's engine) and Firefox
+# (web_node in scripts/common.sh). The tests drive the page whose program
+# carries the probe; the page a school gets is checked to carry none of it.
 web_checks() {
-    build_web build-web
-    local school_zip probed_zip
-    school_zip=$(make_web_zip build-web/site build-web/package)
-    probed_zip=$(make_web_zip build-web/site-probed build-web/package-probed)
-    (cd tests/web && npm ci --offline --no-audit --no-fund --loglevel=error)
-    NORUMITO_WEB_ZIP=$probed_zip NORUMITO_WEB_SCHOOL_ZIP=$school_zip \
-        xvfb-run -a -s "-screen 0 1600x1200x24" node --test --test-concurrency=1 "${web_tests[@]}"
+    web_node build-web --test --test-concurrency=1 "${node_filter[@]}" "${web_tests[@]}"
 }
 
 if [ "$web" = only ]; then
     start_sound_server
-    trap 'stop_qt_builds; stop_sound_server' EXIT
     web_checks
     exit 0
 fi
@@ -95,8 +108,7 @@ build_tree build-test test
 export QT_QPA_PLATFORM=offscreen
 export NORUMITO_REQUIRE_SOUND=1
 start_sound_server
-trap 'stop_qt_builds; stop_sound_server' EXIT
-(cd build-test && ctest --output-on-failure --parallel "$(nproc)")
+(cd build-test && ctest --output-on-failure --parallel "$(nproc)" "${ctest_filter[@]}")
 
 if [ "$web" = yes ]; then
     web_checks
@@ -108,9 +120,6 @@ if [ "$windows" != yes ]; then
 fi
 build_windows build-windows
 # One Wine folder for the run's Windows tests, made before they start and
-# removed afterwards.
-NORUMITO_WINEPREFIX=$(mktemp -d /tmp/norumito-wine.XXXXXX)
-export NORUMITO_WINEPREFIX
-trap 'stop_qt_builds; WINEPREFIX=$NORUMITO_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$NORUMITO_WINEPREFIX"; stop_sound_server' EXIT
-bash tests/windows/wineprefix.sh "$NORUMITO_WINEPREFIX"
-(cd build-windows && ctest --output-on-failure --parallel "$(nproc)")
+# removed when the run ends.
+new_wine_prefix
+(cd build-windows && ctest --output-on-failure --parallel "$(nproc)" "${ctest_filter[@]}")

@@ -15,7 +15,7 @@
 
 # Both are windowed programs: neither opens a console window when started
 # from the Start menu; started from a console, they print there
-# (platform/console.h).
+# (platform/start/console.h).
 set_target_properties(norumito norumito-check PROPERTIES WIN32_EXECUTABLE ON)
 
 # The icon, inside both programs (data/icons, made by scripts/make_icons.sh).

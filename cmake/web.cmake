@@ -26,7 +26,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/webfonts.cmake)
 set_property(TARGET Qt6::QWasmIntegrationPlugin_resources_1 PROPERTY IMPORTED_OBJECTS_RELEASE "")
 
 add_executable(norumito-probed src/shell/main.cpp src/shell/webprobe.cpp)
-target_link_libraries(norumito-probed PRIVATE norumito_core)
+target_link_libraries(norumito-probed PRIVATE norumito_core norumito_tickrecord)
 set_target_properties(norumito-probed PROPERTIES OUTPUT_NAME norumito
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probed)
 target_sources(norumito PRIVATE src/shell/webprobe_none.cpp)
@@ -132,7 +132,8 @@ function(norumito_web_program target site)
     -Os
     # One more optimisation over the whole program after asyncify has
     # instrumented it (emcc optimises before): 0.34 MB less WebAssembly, 38 KB
-    # less to download compressed (5.46 MB for every file of the page).
+    # less to download compressed (the whole page's download is a row of the
+    # browser bench, docs/performance.md).
     "SHELL:-s BINARYEN_EXTRA_PASSES=-Oz"
     # No code built from text at run time (embind's callers are plain
     # functions instead), so that the page runs behind a strict

@@ -4,26 +4,33 @@
 # Debian's fontTools. Made in the browser build, and in the Linux test build
 # for the test that every text the program shows is in them (tst_webfonts).
 #
-# Sets NORUMITO_WEB_FONTS (the folder), NORUMITO_WEB_FONT_FILES and
+# Sets NORUMITO_WEB_FONT_NAMES (the fonts' file names: this list is the one
+# place that names them; the page's program loads whatever the folder holds),
+# NORUMITO_WEB_FONTS (the folder), NORUMITO_WEB_FONT_FILES and
 # NORUMITO_QT_JAPANESE (Qt's Japanese texts, which the page also carries),
 # and the target norumito_web_fonts.
 
-find_file(NORUMITO_FONT_PGOTHIC ipagp.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH
-          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_file(NORUMITO_FONT_GOTHIC ipag.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic NO_DEFAULT_PATH
-          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_file(NORUMITO_FONT_SERIF LiberationSerif-BoldItalic.ttf PATHS /usr/share/fonts/truetype/liberation
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# The P Gothic and the Gothic of IPA (fonts-ipafont-gothic) for the layouts'
+# MS P Gothic and MS Gothic, Liberation Serif (fonts-liberation) for Times
+# New Roman.
+set(NORUMITO_WEB_FONT_NAMES ipagp.ttf ipag.ttf LiberationSerif-BoldItalic.ttf)
+set(NORUMITO_WEB_FONT_SOURCES)
+foreach(name IN LISTS NORUMITO_WEB_FONT_NAMES)
+  string(MAKE_C_IDENTIFIER "NORUMITO_FONT_${name}" variable)
+  find_file(${variable} ${name}
+            PATHS /usr/share/fonts/opentype/ipafont-gothic /usr/share/fonts/truetype/liberation
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  list(APPEND NORUMITO_WEB_FONT_SOURCES ${${variable}})
+endforeach()
 find_file(NORUMITO_QT_JAPANESE qtbase_ja.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(NORUMITO_WEB_FONTS ${CMAKE_BINARY_DIR}/web-fonts)
-set(NORUMITO_WEB_FONT_FILES ${NORUMITO_WEB_FONTS}/ipagp.ttf ${NORUMITO_WEB_FONTS}/ipag.ttf
-                            ${NORUMITO_WEB_FONTS}/LiberationSerif-BoldItalic.ttf)
+list(TRANSFORM NORUMITO_WEB_FONT_NAMES PREPEND ${NORUMITO_WEB_FONTS}/ OUTPUT_VARIABLE NORUMITO_WEB_FONT_FILES)
 file(GLOB_RECURSE NORUMITO_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
 add_custom_command(OUTPUT ${NORUMITO_WEB_FONT_FILES} ${NORUMITO_WEB_FONTS}/characters.txt
   COMMAND ${NORUMITO_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/make_fonts.py ${NORUMITO_WEB_FONTS}
           ${NORUMITO_QT_JAPANESE} ${CMAKE_SOURCE_DIR}/src
-          ${NORUMITO_FONT_PGOTHIC} ${NORUMITO_FONT_GOTHIC} ${NORUMITO_FONT_SERIF}
+          ${NORUMITO_WEB_FONT_SOURCES}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/make_fonts.py ${NORUMITO_TEXT_SOURCES} ${NORUMITO_QT_JAPANESE}
   COMMENT "Cutting the page's fonts down to the program's characters"
   VERBATIM)

@@ -1,6 +1,30 @@
 # Shared by the project's scripts (run.sh, test.sh, package.sh, bench.sh and
 # those in scripts/): install what is missing, build, start Qt's own builds,
-# and prepare the program's working folder inside the build tree.
+# prepare the program's working folder inside the build tree, and end on exit
+# whatever they started.
+
+# What a script started and must end with it (Qt's builds in the background,
+# the sound server, a Wine folder and its server, temporary folders): each
+# step added by at_exit runs once when the script exits, however it exits (its
+# end, a failed command under set -e, exit 1 from a helper, Ctrl-C, a TERM),
+# the last added first. This is the scripts' one EXIT trap: a script adds its
+# steps here and sets no trap of its own.
+NORUMITO_AT_EXIT=()
+at_exit() { # COMMAND (one string, run by eval)
+    NORUMITO_AT_EXIT=("$1" "${NORUMITO_AT_EXIT[@]}")
+}
+run_at_exit() {
+    local status=$? step
+    trap - EXIT
+    for step in "${NORUMITO_AT_EXIT[@]}"; do
+        eval "$step" || true
+    done
+    NORUMITO_AT_EXIT=()
+    exit "$status"
+}
+trap run_at_exit EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Qt's own Japanese texts (the input box's buttons, the file and print
 # dialogs) come from qt6-translations-l10n; the start-up opens the X display
@@ -43,10 +67,11 @@ NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
 # The browser build of the program and its checks (./package.sh web,
 # ./test.sh --web): the fonts it ships, cut down with fontTools, zip for the
 # page's archive, and Debian's Chromium, which Playwright drives. Node.js and
-# npm, which run Playwright, come with the machine (Debian's npm would not
-# install beside them); Playwright itself comes with the checkout
-# (tests/web/vendor/), with npm's ws for Firefox's WebDriver BiDi, so the run
-# needs no package registry. The page in the two other engines
+# npm, which run Playwright, are Debian's (nodejs, npm) on a machine that has
+# neither command; a machine with a Node.js of its own keeps it (Debian's npm
+# would not install beside another Node.js). Playwright itself comes with the
+# checkout (tests/web/vendor/), with npm's ws for Firefox's WebDriver BiDi, so
+# the run needs no package registry. The page in the two other engines
 # (tests/web/engines.mjs), each in a window on the tests' virtual display:
 # Firefox ESR, driven over WebDriver BiDi, and WebKitGTK's MiniBrowser, which
 # WebKitWebDriver drives
@@ -57,6 +82,8 @@ NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
 NORUMITO_WEB_PACKAGES=("${NORUMITO_QT_WEB_PACKAGES[@]}" python3-fonttools fonts-ipafont-gothic
                        fonts-liberation zip chromium
                        firefox-esr webkit2gtk-driver libgl1-mesa-dri libpulse0)
+command -v node >/dev/null 2>&1 || NORUMITO_WEB_PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || NORUMITO_WEB_PACKAGES+=(npm)
 
 # The Windows build of the programs and its installer (./package.sh windows):
 # Qt for Windows' packages, makensis for the installer, and this machine's Qt
@@ -131,13 +158,20 @@ build_web() {
 # make_web_zip SITE OUT: the static files of the page in the folder SITE
 # (DIR/site of build_web, or DIR/site-probed for the tests), as
 # OUT/norumito-web-<version>.zip holding one folder norumito-web-<version>;
-# prints the zip's path.
-make_web_zip() {
+# prints the zip's path. The version is the one the build tree DIR was
+# configured with (project() in CMakeLists.txt). A subshell of its own, so
+# that its staging folder goes whatever stops it.
+make_web_zip() (
     local site=$1 out version name stage
     out=$(realpath -m "$2")
-    version=$(sed -n 's/^project(norumito VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$(dirname "$site")/CMakeCache.txt")
+    if [ -z "$version" ]; then
+        echo "make_web_zip: no project version in $(dirname "$site")/CMakeCache.txt" >&2
+        exit 1
+    fi
     name=norumito-web-$version
     stage=$(mktemp -d)
+    trap 'rm -rf "$stage"' EXIT
     cp -r "$site" "$stage/$name"
     mkdir -p "$out"
     rm -f "$out/$name.zip"
@@ -155,8 +189,32 @@ make_web_zip() {
     when=${when:-$(date +%s)}
     find "$stage/$name" -exec touch -h -d "@$when" {} +
     (cd "$stage" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$out/$name.zip" -@)
-    rm -rf "$stage"
     echo "$out/$name.zip"
+)
+
+# web_node DIR NODE-ARGUMENT...: the browser's checks and measures
+# (./test.sh --web, ./bench.sh). Builds both pages into DIR (build_web), zips
+# them as ./package.sh web does (DIR/package/, DIR/package-probed/), installs
+# the tests' Node.js modules from the checkout (tests/web/vendor/) when their
+# lock file changed, and runs node with the arguments from the checkout's top
+# on a virtual display (WebKit and Firefox draw only on one), with a sound
+# server (Firefox keeps its audio suspended without one). The scripts reach
+# the pages through NORUMITO_WEB_ZIP (the probed page they drive) and
+# NORUMITO_WEB_SCHOOL_ZIP (the school's, checked to carry no probe).
+web_node() {
+    local dir=$1 school_zip probed_zip
+    shift
+    build_web "$dir"
+    school_zip=$(make_web_zip "$dir/site" "$dir/package")
+    probed_zip=$(make_web_zip "$dir/site-probed" "$dir/package-probed")
+    local stamp=tests/web/node_modules/.norumito-package-lock.json
+    if ! cmp -s tests/web/package-lock.json "$stamp"; then
+        (cd tests/web && npm ci --offline --no-audit --no-fund --loglevel=error)
+        cp tests/web/package-lock.json "$stamp"
+    fi
+    [ -n "${NORUMITO_PULSE_PID:-}" ] || start_sound_server
+    NORUMITO_WEB_ZIP=$probed_zip NORUMITO_WEB_SCHOOL_ZIP=$school_zip \
+        xvfb-run -a -s "-screen 0 1600x1200x24" node "$@"
 }
 
 # Whether Qt for Windows is built on this machine already.
@@ -191,6 +249,7 @@ start_qt_builds() {
     done
     [ ${#missing[@]} -gt 0 ] || return 0
     (source scripts/qt_source.sh && qt_base_source "Qt" >/dev/null) || exit 1
+    at_exit stop_qt_builds
     for name in "${missing[@]}"; do
         # A process group of its own, so that stop_qt_builds ends all of it.
         setsid nice -n 10 bash "scripts/qt_$name.sh" >/dev/null &
@@ -206,8 +265,9 @@ wait_qt_build() {
         exit 1
     }
 }
-# stop_qt_builds: ends the builds still running when the run stops early; an
-# interrupted build goes on where it stopped next time.
+# stop_qt_builds: ends the builds still running when the run stops early (an
+# exit step of start_qt_builds); an interrupted build goes on where it stopped
+# next time.
 stop_qt_builds() {
     local pid
     for pid in "${NORUMITO_QT_BUILD_PIDS[@]}"; do
@@ -227,17 +287,16 @@ prepare_workdir() {
 }
 
 # Makes a fresh working folder for the program built in BUILT (its three
-# sounds, and Data.txt holding LETTER) and prints its path.
+# sounds, and Data.txt holding LETTER), removed when the script exits, and
+# sets NORUMITO_WORKDIR to its path.
 new_workdir() { # BUILT LETTER
-    local work
-    work=$(mktemp -d)
-    cp "$1"/run/MP0.wav "$1"/run/MP1.wav "$1"/run/MP2.wav "$work"/
-    printf '%s' "$2" >"$work/Data.txt"
-    echo "$work"
+    NORUMITO_WORKDIR=$(mktemp -d)
+    at_exit "rm -rf '$NORUMITO_WORKDIR'"
+    cp "$1"/run/MP0.wav "$1"/run/MP1.wav "$1"/run/MP2.wav "$NORUMITO_WORKDIR"/
+    printf '%s' "$2" >"$NORUMITO_WORKDIR/Data.txt"
 }
 
-# Stops the sound server start_sound_server started (a script that sets its
-# own EXIT trap calls it there).
+# Stops the sound server start_sound_server started (its exit step).
 stop_sound_server() {
     if [ -n "${NORUMITO_PULSE_PID:-}" ]; then
         kill "$NORUMITO_PULSE_PID" 2>/dev/null
@@ -249,7 +308,7 @@ stop_sound_server() {
 }
 
 # Starts a PulseAudio server with a null output for this shell and its
-# children, and stops it when the shell exits.
+# children, and stops it when the shell exits, a failed start included.
 start_sound_server() {
     local dir
     dir=$(mktemp -d /tmp/norumito-pulse.XXXXXX)
@@ -259,7 +318,7 @@ start_sound_server() {
         -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" &
     NORUMITO_PULSE_PID=$!
     NORUMITO_PULSE_DIR=$dir
-    trap stop_sound_server EXIT
+    at_exit stop_sound_server
     export PULSE_SERVER=unix:$dir/native
     local i
     for i in $(seq 1 50); do
@@ -271,4 +330,22 @@ start_sound_server() {
     echo "The sound server did not start; see $dir/log" >&2
     cat "$dir/log" >&2 || true
     exit 1
+}
+
+# Makes a fresh Wine folder for the Windows tests (tests/windows/wineprefix.sh)
+# and exports its path as NORUMITO_WINEPREFIX; when the script exits, the
+# folder's Wine server is ended and the folder removed.
+stop_wine_prefix() {
+    if [ -n "${NORUMITO_WINEPREFIX:-}" ]; then
+        WINEPREFIX=$NORUMITO_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+        rm -rf "$NORUMITO_WINEPREFIX"
+        NORUMITO_WINEPREFIX=
+    fi
+    return 0
+}
+new_wine_prefix() {
+    NORUMITO_WINEPREFIX=$(mktemp -d /tmp/norumito-wine.XXXXXX)
+    export NORUMITO_WINEPREFIX
+    at_exit stop_wine_prefix
+    bash tests/windows/wineprefix.sh "$NORUMITO_WINEPREFIX"
 }

@@ -20,23 +20,18 @@ fi
 
 start_sound_server
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-BUS=$!
+at_exit "kill $! 2>/dev/null"
 sleep 1
 /usr/libexec/at-spi2-registryd >/dev/null 2>&1 &
-REGISTRY=$!
+at_exit "kill $! 2>/dev/null"
 openbox >/dev/null 2>&1 &
-WM=$!
+at_exit "kill $! 2>/dev/null"
 sleep 1
 
 built=${NORUMITO_BUILD:-build}
-work=$(new_workdir "$built" C) # a registered pupil: 自習 opens the self-study window
+new_workdir "$built" C # a registered pupil: 自習 opens the self-study window
 program=$PWD/$built/norumito
-(cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$program") &
-PROGRAM=$!
+(cd "$NORUMITO_WORKDIR" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$program") &
+at_exit "kill $! 2>/dev/null; wait $! 2>/dev/null"
 
-status=0
-/usr/bin/python3 scripts/desktop_check.py || status=$?
-kill "$PROGRAM" "$WM" "$REGISTRY" "$BUS" 2>/dev/null || true
-wait "$PROGRAM" 2>/dev/null || true
-rm -rf "$work"
-exit "$status"
+/usr/bin/python3 scripts/desktop_check.py

@@ -20,18 +20,17 @@ fi
 # A sound server, so that the program opens its sounds without an error box.
 start_sound_server
 openbox >/dev/null 2>&1 &
-WM=$!
+at_exit "kill $! 2>/dev/null"
 sleep 1
 
 built=${NORUMITO_BUILD:-build}
-work=$(new_workdir "$built" Z) # nobody registered yet: 自習 opens the registration window first
+new_workdir "$built" Z # nobody registered yet: 自習 opens the registration window first
+work=$NORUMITO_WORKDIR
 program=$PWD/$built/norumito
 (cd "$work" && exec "$program") &
 PROGRAM=$!
-# Replaces the sound server's own exit step, so it ends here too.
-trap 'kill "$PROGRAM" "$WM" 2>/dev/null; rm -rf "$work"
-      kill "$NORUMITO_PULSE_PID" 2>/dev/null; wait "$NORUMITO_PULSE_PID" 2>/dev/null; rm -rf "$NORUMITO_PULSE_DIR"' EXIT
-trap 'exit 1' INT TERM
+# The program on show when the script ends, the Linux one or Windows' below.
+at_exit 'kill "$PROGRAM" 2>/dev/null'
 
 # The one visible window with this title; waits for it to appear.
 window() {
@@ -102,10 +101,10 @@ if [ -f "$windows_build/norumito.exe" ]; then
     kill "$PROGRAM" 2>/dev/null || true
     wait "$PROGRAM" 2>/dev/null || true
     stage=$(mktemp -d)
-    export WINEPREFIX
-    WINEPREFIX=$(mktemp -d)
+    at_exit "rm -rf '$stage'"
+    new_wine_prefix
+    export WINEPREFIX=$NORUMITO_WINEPREFIX
     cmake --install "$windows_build" --prefix "$stage" >/dev/null
-    bash tests/windows/wineprefix.sh "$WINEPREFIX"
     (cd "$work" && WINEDEBUG=-all exec /usr/lib/wine/wine64 "$stage/bin/norumito.exe") &
     PROGRAM=$!
     main=$(window "$TITLE")
@@ -114,8 +113,7 @@ if [ -f "$windows_build/norumito.exe" ]; then
         click "$main" 368 332  # 次
     done
     shot "$main" windows-drill
-    /usr/lib/wine/wineserver -k || true
-    rm -rf "$stage" "$WINEPREFIX"
+    stop_wine_prefix
 else
     echo "No Windows build in $windows_build: assets/windows-drill.png left as it is"
 fi

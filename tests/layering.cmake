@@ -1,7 +1,10 @@
-# The parts of the program depend downwards only: shell -> windows -> logic ->
-# platform. A window includes no other window (only its own header), and
-# nothing below the shell includes the shell, so each window stays a leaf that
-# the shell alone routes between. What differs by system stays out of the
+# The parts of the program depend downwards only: shell -> windows -> logic
+# and platform, logic -> the Qt Core half of platform (the libraries and their
+# links are in CMakeLists.txt; the linker and each library's own view of the
+# headers hold the rest). By folder, this checks what those cannot see: a
+# window includes no other window (only its own header), and nothing below
+# the shell includes the shell, so each window stays a leaf that the shell
+# alone routes between. What differs by system stays out of the
 # windows and the rules: no system #if in windows/ or logic/ (a seam's
 # per-system files under platform/ hold it).
 # Run as: cmake -DSOURCE_DIR=<repository>/src -P layering.cmake

@@ -143,8 +143,8 @@ private slots:
 void TstWebFonts::initTestCase()
 {
     const QDir dir(QStringLiteral(NORUMITO_WEB_FONTS));
-    for (const QString &file :
-         {QStringLiteral("ipagp.ttf"), QStringLiteral("ipag.ttf"), QStringLiteral("LiberationSerif-BoldItalic.ttf")}) {
+    const QStringList files = QStringLiteral(NORUMITO_WEB_FONT_NAMES).split(QLatin1Char(','));
+    for (const QString &file : files) {
         QRawFont font(dir.filePath(file), 16);
         QVERIFY2(font.isValid(), qPrintable(dir.filePath(file)));
         shipped().byFamily.insert(font.familyName().toLower(), font);

@@ -1,12 +1,20 @@
 // Linked in front of the program (emcc --pre-js): the working folder
 // /norumito lives in the browser's own storage for this site (IndexedDB),
 // one per browser profile. It is read in before the program starts, and the
-// program hands every write over with Module.norumitoPersist (called from
-// platform/files/storage_web.cpp), waiting until the browser has stored it.
+// program hands every write of Data.txt over with Module.norumitoPersist
+// (osfile::writeWhole through platform/files/storage_web.cpp), waiting until
+// the browser has stored it. The "Z" a first visit starts with
+// (prepareUserFolder, at the program's start) is not handed over: until the
+// first registration it lives in the page's memory only, and a reload before
+// one finds no Data.txt and makes the same "Z" again.
+//
+// The program's start names the same folder (webWorkDir in
+// src/shell/start/program_web.cpp).
+var norumitoMount = '/norumito';
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
-  FS.mkdir('/norumito');
-  FS.mount(IDBFS, {}, '/norumito');
+  FS.mkdir(norumitoMount);
+  FS.mount(IDBFS, {}, norumitoMount);
   addRunDependency('norumito-storage');
   FS.syncfs(true, function (err) {
     // Storage refused (some private windows, a policy): the program still
@@ -26,7 +34,7 @@ Module['preRun'].push(function () {
 // unregistered marker "Z").
 function norumitoRegistered() {
   try {
-    var bytes = FS.readFile('/norumito/Data.txt');
+    var bytes = FS.readFile(norumitoMount + '/Data.txt');
     return !(bytes.length === 1 && bytes[0] === 0x5a);
   } catch (e) {
     return false;
@@ -58,7 +66,6 @@ function norumitoKeepRegistration() {
 // cleared while the program runs (a technician, a policy, the browser making
 // room), the browser closes the connection: it is forgotten then, and the
 // next write opens the database again, which makes it anew.
-var norumitoMount = '/norumito';
 function norumitoForget(db) {
   if (IDBFS.dbs[norumitoMount] === db)
     delete IDBFS.dbs[norumitoMount];

@@ -16,9 +16,11 @@
 // refused. Raises the input/output error on failure.
 QByteArray identityRead(const Services &services);
 
-// Creates or empties Data.txt and writes the bytes with no line end. Raises the
-// input/output error on failure; a failed write leaves the old content. Only
-// the part of the old content that the bytes overwrite is held in memory.
+// Makes the bytes, with no line end, the whole content of Data.txt, creating
+// it if it does not exist; the file is written in place, not replaced
+// (osfile::writeWhole). Raises the input/output error on failure; a failed
+// write leaves the old content. Only the part of the old content that the
+// bytes overwrite is held in memory.
 void identityWrite(const Services &services, const QByteArray &text);
 
 // Exactly "Z": nobody has registered yet.
@@ -31,7 +33,7 @@ int studentNumber(const QByteArray &text);
 QString studentLetter(int number);
 
 // The text of the input/output error for a Windows system error code (the
-// file module, platform/osfile.h, gives the code):
+// file module, platform/files/osfile.h, gives the code):
 // "ﾌｧｲﾙが見つかりません", "不正なﾌｧｲﾙ名です", "ﾌｧｲﾙへのｱｸｾｽが拒否されました" or "I/O ｴﾗｰ (n)".
 QString ioErrorText(int code);
 

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QtGlobal>
+#include <QtNumeric>
 
 #include <array>
 #include <cstddef>
@@ -13,12 +14,14 @@
 // the error box like any other failure.
 
 // Integer arithmetic that traps on overflow: a counter or position that would
-// overflow raises "整数のｵｰﾊﾞｰﾌﾛｰ" instead of wrapping round.
+// overflow raises "整数のｵｰﾊﾞｰﾌﾛｰ" instead of wrapping round. Qt's own overflow
+// checks use the compiler's built-ins with GCC and Clang and their own code
+// with MSVC, so every compiler the presets name builds this.
 template <typename T>
 T checkedAdd(T a, T b)
 {
     T r;
-    if (__builtin_add_overflow(a, b, &r))
+    if (qAddOverflow(a, b, &r))
         raiseOverflow();
     return r;
 }
@@ -27,7 +30,7 @@ template <typename T>
 T checkedSub(T a, T b)
 {
     T r;
-    if (__builtin_sub_overflow(a, b, &r))
+    if (qSubOverflow(a, b, &r))
         raiseOverflow();
     return r;
 }
@@ -36,7 +39,7 @@ template <typename T>
 T checkedMul(T a, T b)
 {
     T r;
-    if (__builtin_mul_overflow(a, b, &r))
+    if (qMulOverflow(a, b, &r))
         raiseOverflow();
     return r;
 }

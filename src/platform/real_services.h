@@ -10,7 +10,8 @@ class QInputDialog;
 
 // The services of a real run: precise timers on the Qt event loop, Qt's modal
 // dialogs, the system's sound (platform/sound/audio.h), the screen reader's
-// announcements (platform/announce/announce.h), the current directory and QCoreApplication::exit.
+// announcements (platform/announce/announce.h), the current directory and
+// QCoreApplication::exit.
 class RealServices
 {
 public:

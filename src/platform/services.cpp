@@ -31,3 +31,9 @@ const QString &programTitle()
     static const QString title = QStringLiteral("ノルミト変換");
     return title;
 }
+
+const QString &drillCaption()
+{
+    static const QString caption = QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）");
+    return caption;
+}

@@ -118,3 +118,7 @@ struct Services
 
 // "ノルミト変換": the caption of every message box and error box.
 const QString &programTitle();
+
+// "ノルミトの練習（MADE BY ソラネコ塾）": the caption of the main and the
+// self-study windows.
+const QString &drillCaption();

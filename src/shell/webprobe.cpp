@@ -27,8 +27,10 @@
 
 namespace {
 
-// The clock whose ticks the probe reports, handed over at start.
+// The clock whose ticks the probe reports, and the program's services (for
+// its working folder), handed over at start.
 TickRecordingClock *tickRecord = nullptr;
+const Services *probedServices = nullptr;
 
 // What the checks wait for in place of fixed pauses: when each window and box
 // was last shown, on the program's clock.
@@ -195,7 +197,7 @@ std::string bankAnswer(int category, const std::string &prompt)
 // The bytes of Data.txt as the program's file system holds them, in hex.
 std::string dataFileHex()
 {
-    QFile file(QStringLiteral("/norumito/Data.txt"));
+    QFile file(probedServices->pathOf(QStringLiteral("Data.txt")));
     if (!file.open(QIODevice::ReadOnly))
         return "missing";
     return file.readAll().toHex().toStdString();
@@ -223,12 +225,17 @@ std::string ticksJson()
 
 } // namespace
 
-// Called once at start, the application made, with the clock whose ticks the
-// probe reports; it also keeps this file in the program (nothing else refers
-// to it).
-void linkWebProbe(TickRecordingClock &ticks)
+// Called once at start, the application made and before the first window:
+// the timers' ticks are written down as they come, for the page's benchmark
+// of how precisely a time limit ends (the last few only), by a clock put in
+// front of the services' own. It also keeps this file in the program
+// (nothing else refers to it).
+void linkWebProbe(Services &services)
 {
+    static TickRecordingClock ticks(*services.clock, 64);
+    services.clock = &ticks;
     tickRecord = &ticks;
+    probedServices = &services;
     inputWatch = new InputWatch;
     qApp->installEventFilter(inputWatch);
 }

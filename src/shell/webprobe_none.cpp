@@ -1,7 +1,9 @@
-// The page a school serves carries no probe: the program's start hands the
-// probe its clock, and here nobody takes it. The browser tests drive the
-// program linked with webprobe.cpp instead (cmake/web.cmake).
+// The page a school serves carries no probe: the program's start offers the
+// probe its services, and here nobody takes them, so the page's program
+// links neither the probe nor the clock that writes the ticks down. The
+// browser tests drive the program linked with webprobe.cpp instead
+// (cmake/web.cmake).
 
-class TickRecordingClock;
+struct Services;
 
-void linkWebProbe(TickRecordingClock &) {}
+void linkWebProbe(Services &) {}

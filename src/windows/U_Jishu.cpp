@@ -12,6 +12,13 @@
 
 namespace {
 
+// How long the pupil has for each prompt of the test, counted down one second
+// at a time on the window's LblNokoriJikan.
+constexpr int answerSeconds = 7;
+constexpr int countdownTickMs = 1000;
+// How long the answer stays in sight after a miss before 次 comes back: the
+// memorise pause the message names.
+constexpr int memorisePauseMs = 10000;
 const QString memoriseText = QStringLiteral("10秒間覚えてください");
 // The seconds left that a screen reader says: 3, 2 and 1.
 constexpr int lastSecondsSaid = 3;
@@ -65,7 +72,7 @@ qint32 labelValue(const QLabel *label)
 // ---- The window -------------------------------------------------------------
 
 TF_Jishu::TF_Jishu(Services &services)
-    : Form(services, QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::None),
+    : Form(services, drillCaption(), 632, 373, TitleButtons::None),
       MP1(services),
       MP2(services),
       Timer1(services, [this] { Timer1Timer(); }),
@@ -338,7 +345,7 @@ void TF_Jishu::BtnNextClick()
     ST3->clear();
     LB1->setItemIndex(0);
     LB2->setItemIndex(0);
-    LblNokoriJikan->setText(QStringLiteral("7"));
+    LblNokoriJikan->setText(QString::number(answerSeconds));
     // A pause never outlives the prompt it belongs to. A second pause (after a
     // time-up whose message stayed open past the pause, closing the message
     // starts the pause again) may still be running now; left running, it would
@@ -346,9 +353,9 @@ void TF_Jishu::BtnNextClick()
     // Timer::setInterval ignores a call with the period the timer already has.
     Timer2.setInterval(0);
     if (PB1->value() < PB1->maximum()) {
-        Nokori = 7;
+        Nokori = answerSeconds;
         Timer1.setInterval(0);
-        Timer1.setInterval(1000);
+        Timer1.setInterval(countdownTickMs);
         ST1->setText(bank::Mondai(category(), Junban[Ichi]));
         // Nothing the focus says tells the prompt.
         announce(ST1->text(), Announcer::Politeness::Assertive);
@@ -418,7 +425,7 @@ void TF_Jishu::Timer1Timer()
     announce(shownTogether({ST1->text(), ST3->text()}), Announcer::Politeness::Assertive);
     // The memorise pause runs from the time-up, before the message is shown;
     // Fuseikai's setting of the same period after the message leaves it so.
-    Timer2.setInterval(10000);
+    Timer2.setInterval(memorisePauseMs);
     setControlEnabled(BtnNext, false);
     setControlEnabled(BtnHantei, false);
     Fuseikai();
@@ -451,7 +458,7 @@ void TF_Jishu::Fuseikai()
     // After a time-up it has run since the time-up: setting the period it
     // already has changes nothing (Timer::setInterval ignores such a call). If
     // it already ended while the message was open, this starts a second pause.
-    Timer2.setInterval(10000);
+    Timer2.setInterval(memorisePauseMs);
 }
 
 void TF_Jishu::rateUpdate()

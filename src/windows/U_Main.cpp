@@ -28,7 +28,7 @@ T *named(T *control, const char *name)
 } // namespace
 
 TF_Main::TF_Main(Services &services)
-    : Form(services, QStringLiteral("ノルミトの練習（MADE BY ソラネコ塾）"), 632, 373, TitleButtons::CloseBox),
+    : Form(services, drillCaption(), 632, 373, TitleButtons::CloseBox),
       MP0(services),
       Timer0(services, [this] { Timer0Timer(); })
 {

@@ -9,14 +9,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 build=$(realpath "$1")
 
+source "$here/../../scripts/common.sh"
 work=$(mktemp -d /tmp/norumito-staged.XXXXXX)
-if [ -z "${PULSE_SERVER:-}" ]; then
-    source "$here/../../scripts/common.sh"
-    start_sound_server
-    trap 'kill "$NORUMITO_PULSE_PID" 2>/dev/null; wait "$NORUMITO_PULSE_PID" 2>/dev/null; rm -rf "$NORUMITO_PULSE_DIR" "$work"' EXIT
-else
-    trap 'rm -rf "$work"' EXIT
-fi
+at_exit "rm -rf '$work'"
+# A sound server of its own when the run has none.
+[ -n "${PULSE_SERVER:-}" ] || start_sound_server
 
 # ---- the checks themselves ---------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The identity file's module (platform/osfile.h) on one table of cases, run
+// The identity file's module (platform/files/osfile.h) on one table of cases, run
 // against whichever implementation this program is built with: the POSIX one
 // natively, the Windows one cross-built with MinGW-w64 and run under Wine.
 //

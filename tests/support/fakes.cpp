@@ -4,13 +4,39 @@
 #include "platform/sound/soundcue.h"
 #include "platform/sound/wavfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+// The Windows build's tests run under Wine, where Qt's Windows event loop can
+// stall the events posted to it: when a loop nested inside a handler takes
+// Qt's message for posted events, Qt leaves their delivery to a timer of its
+// own that the outer loop, already past its own delivery and waiting, skips
+// by design (qeventdispatcher_win.cpp, "Skip timer event intended for use
+// inside foreign loop"), so it waits on until some other message comes. A
+// test that acts on a box through a queued call waited so for Qt's next
+// 30-second timer (QPixmapCache's): two minutes of tst_boxes. A timer of
+// Qt's own that does nothing is such a message every 20 ms: the loop then
+// returns, and its next pass delivers what was posted. It runs on the real
+// clock and touches nothing the tests' virtual clock drives.
+namespace {
+void startWineNudge()
+{
+    auto *nudge = new QTimer(QCoreApplication::instance());
+    nudge->setTimerType(Qt::CoarseTimer);
+    QObject::connect(nudge, &QTimer::timeout, nudge, [] {});
+    nudge->start(20);
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(startWineNudge)
+#endif
 
 // ---- VirtualClock ----------------------------------------------------------
 

@@ -10,11 +10,11 @@
 #include "platform/controls.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
-#include "platform/tickrecord.h"
 #include "shell/application.h"
 #include "shell/userfolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
 
@@ -32,20 +32,24 @@ EM_JS(void, norumitoProgramStarted, (), {
 
 // The page's read-only view of the windows and of the ticks of the program's
 // timers, for the browser tests and the benchmark: webprobe.cpp in the page
-// they drive, nothing in the page a school serves (webprobe_none.cpp).
-void linkWebProbe(TickRecordingClock &ticks);
+// they drive (it puts a clock that writes the ticks down in front of the
+// services' clock), nothing in the page a school serves (webprobe_none.cpp).
+void linkWebProbe(Services &services);
 
 namespace {
 
-// The working folder, mounted over the browser's storage by web/storage.js.
+// The working folder, mounted over the browser's storage by web/storage.js
+// (its norumitoMount) before the program starts.
 const QString webWorkDir = QStringLiteral("/norumito");
 
 // The fonts shipped with the page (cut down to the characters the program
-// shows): the look-alikes the desktop chooses for the layouts' fonts.
+// shows): the look-alikes the desktop chooses for the layouts' fonts, every
+// file the build put under :/fonts (named in cmake/webfonts.cmake).
 void loadPageFonts()
 {
-    for (const char *file : {":/fonts/ipagp.ttf", ":/fonts/ipag.ttf", ":/fonts/LiberationSerif-BoldItalic.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    const QDir fonts(QStringLiteral(":/fonts"));
+    for (const QString &file : fonts.entryList(QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
     // The boxes and Qt's own texts: the Gothic of the layouts, at the size of
     // a Japanese Windows' message font (9 points at 96 dpi).
     QApplication::setFont(makeFont(fontname::msPGothic, 12));
@@ -66,12 +70,8 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
 
     static RealServices real;
     Services &services = real.services();
-    // The timers' ticks are written down as they come, for the page's
-    // benchmark of how precisely a time limit ends (the last few only).
-    static TickRecordingClock tickRecord(*services.clock, 64);
-    services.clock = &tickRecord;
-    linkWebProbe(tickRecord);
     services.workDir = webWorkDir;
+    linkWebProbe(services);
     // A first visit finds no Data.txt: it is made holding "Z". Storage the
     // browser refuses shows at the first registration, in its error box.
     prepareUserFolder(webWorkDir);
