@@ -161,7 +161,8 @@ namespace {
 // loose, since the machine may be busy; a tick never comes early.
 struct RealTimer
 {
-    explicit RealTimer(std::function<void(RealTimer &)> onTick = {}, std::unique_ptr<Clock> realClock = makePreciseClock())
+    explicit RealTimer(std::function<void(RealTimer &)> onTick = {},
+                       std::unique_ptr<Clock> realClock = makePreciseClock())
         : clock(std::move(realClock)),
           whenTicked(std::move(onTick))
     {}
