@@ -100,7 +100,8 @@ try {
     try {
       await context.addInitScript(() => {
         // Where the time goes, in the page's own time: the WebAssembly
-        // compiled, its instance made, the program's word that it has
+        // compiled, its instance made, its main() called (once the
+        // program's storage is read), the program's word that it has
         // started (its own start done: Qt, the fonts, the windows).
         const marks = window.norumitoStartMarks = {};
         const settle = (name, promise) => promise.then((v) => { marks[name] ??= performance.now(); return v; });
@@ -114,6 +115,11 @@ try {
         Object.defineProperty(window, 'createQtAppInstance', {
           configurable: true,
           get: () => create && function (config) {
+            const initialized = config.onRuntimeInitialized;
+            config.onRuntimeInitialized = function (...args) {
+              marks.main = performance.now();
+              return initialized && initialized.apply(this, args);
+            };
             const started = config.norumitoStarted;
             config.norumitoStarted = function (...args) {
               marks.started = performance.now();
@@ -218,7 +224,7 @@ try {
       const at = (starts, mark) => median(starts.map((s) => (mark === 'drawn' ? s.ms : s.marks[mark]) ?? NaN));
       const part = (mark) => `${mark} ${at(program, mark).toFixed(0)} / ${at(floor, mark).toFixed(0)}`;
       console.log(`  (${which} start${slowed}, ms from the page's start, program / floor: ` +
-                  `${['compiled', 'instantiated', 'started', 'drawn'].map(part).join(', ')})`);
+                  `${['compiled', 'instantiated', 'main', 'started', 'drawn'].map(part).join(', ')})`);
     };
     startRows('first', first, floorFirst, 0);
     where('first', first, floorFirst);
