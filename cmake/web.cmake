@@ -10,6 +10,9 @@
 #                    and the benchmark drive it through (shell/webprobe.cpp,
 #                    web/probe.js), in DIR/site-probed. The probe can read the
 #                    question bank's answers, so it never goes to a school.
+#
+# Apart from them, only for ./bench.sh, the floor the page's start is measured
+# against: an empty Qt window in the same page, DIR/site-floor (at the end).
 
 # The fonts the page ships and Qt's Japanese texts (the letter prompt's
 # buttons), inside the program as resources.
@@ -98,6 +101,45 @@ list(JOIN NORUMITO_NEVER_WAIT_IN "\n" never_wait_in)
 set(NORUMITO_NEVER_WAIT_IN_FILE ${CMAKE_BINARY_DIR}/asyncify-never-wait-in.txt)
 file(CONFIGURE OUTPUT ${NORUMITO_NEVER_WAIT_IN_FILE} CONTENT "${never_wait_in}\n" @ONLY)
 
+# norumito_web_site(TARGET SITE [ALL]): puts the program TARGET (linked as
+# norumito.js and norumito.wasm) with the page's files into the folder SITE,
+# made by the target TARGET_site.
+function(norumito_web_site target site)
+  set(copies ${NORUMITO_WEB_PAGE_FILES})
+  set(files)
+  while(copies)
+    list(POP_FRONT copies from to)
+    add_custom_command(OUTPUT ${site}/${to}
+      COMMAND ${CMAKE_COMMAND} -E copy ${from} ${site}/${to}
+      DEPENDS ${from}
+      VERBATIM)
+    list(APPEND files ${site}/${to})
+  endwhile()
+  # The program beside the page, and its WebAssembly once more compressed
+  # with gzip (norumito-gzip.wasm, a .wasm to every server, which sends it as
+  # it is): the page downloads that one and unpacks it as it streams in, so
+  # that a server that compresses nothing sends a third of the bytes.
+  # Browsers without DecompressionStream read norumito.wasm. No name or time
+  # in the gzip header: the same build gives the same bytes.
+  add_custom_command(OUTPUT ${site}/norumito.js ${site}/norumito.wasm ${site}/norumito-gzip.wasm
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:${target}>/norumito.js
+            $<TARGET_FILE_DIR:${target}>/norumito.wasm ${site}/
+    COMMAND sh -c "gzip -9 -n -c '${site}/norumito.wasm' > '${site}/norumito-gzip.wasm'"
+    DEPENDS ${target}
+    VERBATIM)
+  # Once every other file is there: what the page must know of the program
+  # before it arrives (the size of its WebAssembly, for the progress bar), and
+  # the service worker with this version's list of files, which keeps the
+  # page in the browser for use without a network (web/norumito-sw.js).
+  add_custom_command(OUTPUT ${site}/norumito-build.js ${site}/norumito-sw.js
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DWORKER=${CMAKE_SOURCE_DIR}/web/norumito-sw.js
+            -P ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
+    DEPENDS ${files} ${site}/norumito.js ${site}/norumito.wasm ${site}/norumito-gzip.wasm
+            ${CMAKE_SOURCE_DIR}/web/norumito-sw.js ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
+    VERBATIM)
+  add_custom_target(${target}_site ${ARGN} DEPENDS ${files} ${site}/norumito.js ${site}/norumito-sw.js)
+endfunction()
+
 # norumito_web_program(TARGET SITE PRE_JS...): links TARGET as the page's
 # program, with the page's scripts PRE_JS in front, and puts it with the
 # page's files into the folder SITE.
@@ -149,43 +191,36 @@ function(norumito_web_program target site)
   target_link_libraries(${target} PRIVATE "-sDISABLE_EXCEPTION_CATCHING=0")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js} ${NORUMITO_WAVS} ${NORUMITO_NEVER_WAIT_IN_FILE})
 
-  set(copies ${NORUMITO_WEB_PAGE_FILES})
-  set(files)
-  while(copies)
-    list(POP_FRONT copies from to)
-    add_custom_command(OUTPUT ${site}/${to}
-      COMMAND ${CMAKE_COMMAND} -E copy ${from} ${site}/${to}
-      DEPENDS ${from}
-      VERBATIM)
-    list(APPEND files ${site}/${to})
-  endwhile()
-  # The program beside the page, and its WebAssembly once more compressed
-  # with gzip (norumito-gzip.wasm, a .wasm to every server, which sends it as
-  # it is): the page downloads that one and unpacks it as it streams in, so
-  # that a server that compresses nothing sends a third of the bytes.
-  # Browsers without DecompressionStream read norumito.wasm. No name or time
-  # in the gzip header: the same build gives the same bytes.
-  add_custom_command(OUTPUT ${site}/norumito.js ${site}/norumito.wasm ${site}/norumito-gzip.wasm
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:${target}>/norumito.js
-            $<TARGET_FILE_DIR:${target}>/norumito.wasm ${site}/
-    COMMAND sh -c "gzip -9 -n -c '${site}/norumito.wasm' > '${site}/norumito-gzip.wasm'"
-    DEPENDS ${target}
-    VERBATIM)
-  # Once every other file is there: what the page must know of the program
-  # before it arrives (the size of its WebAssembly, for the progress bar), and
-  # the service worker with this version's list of files, which keeps the
-  # page in the browser for use without a network (web/norumito-sw.js).
-  add_custom_command(OUTPUT ${site}/norumito-build.js ${site}/norumito-sw.js
-    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DWORKER=${CMAKE_SOURCE_DIR}/web/norumito-sw.js
-            -P ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
-    DEPENDS ${files} ${site}/norumito.js ${site}/norumito.wasm ${site}/norumito-gzip.wasm
-            ${CMAKE_SOURCE_DIR}/web/norumito-sw.js
-            ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
-    VERBATIM)
-  add_custom_target(${target}_site ALL DEPENDS ${files} ${site}/norumito.js ${site}/norumito-sw.js)
+  norumito_web_site(${target} ${site} ALL)
 endfunction()
 
 norumito_web_program(norumito ${CMAKE_BINARY_DIR}/site
   ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sound.js)
 norumito_web_program(norumito-probed ${CMAKE_BINARY_DIR}/site-probed
   ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sound.js ${CMAKE_SOURCE_DIR}/web/probe.js)
+
+# The benchmark's floor (tools/bench/floor_web.cpp): an empty Qt Widgets
+# window with the page's three fonts, linked as the page's program is but
+# without what the program itself asks for (its boxes' asyncify, its
+# exceptions, its sounds, its scripts), and put in the same page, in
+# DIR/site-floor. Built only when asked for (./bench.sh): the target
+# norumito-floor_site.
+add_executable(norumito-floor EXCLUDE_FROM_ALL tools/bench/floor_web.cpp)
+target_link_libraries(norumito-floor PRIVATE Qt6::Widgets)
+# Without the exceptions the whole build is compiled with for the program's
+# error guard.
+foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+  get_target_property(options norumito-floor ${property})
+  list(REMOVE_ITEM options -fexceptions)
+  set_property(TARGET norumito-floor PROPERTY ${property} ${options})
+endforeach()
+qt_add_resources(norumito-floor "floor_fonts" PREFIX "/fonts" BASE ${NORUMITO_WEB_FONTS}
+                 FILES ${NORUMITO_WEB_FONT_FILES})
+target_link_options(norumito-floor PRIVATE
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16"
+  -Os
+  "SHELL:-s BINARYEN_EXTRA_PASSES=-Oz"
+  "SHELL:-s DYNAMIC_EXECUTION=0")
+set_target_properties(norumito-floor PROPERTIES OUTPUT_NAME norumito
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/floor)
+norumito_web_site(norumito-floor ${CMAKE_BINARY_DIR}/site-floor)

@@ -39,6 +39,8 @@ private slots:
     void realTimerKeepsNominalTimes();
     void realTimerStoppedInsideItsHandler();
     void realTimerRestartCountsFromRestart();
+    void realTimerLongestWait_data();
+    void realTimerLongestWait();
     void tickRecordLatenessFromEachStart();
     void focusRule_data();
     void focusRule();
@@ -159,7 +161,11 @@ namespace {
 // loose, since the machine may be busy; a tick never comes early.
 struct RealTimer
 {
-    explicit RealTimer(std::function<void(RealTimer &)> onTick = {}) : whenTicked(std::move(onTick)) {}
+    explicit RealTimer(std::function<void(RealTimer &)> onTick = {},
+                       std::unique_ptr<Clock> realClock = makePreciseClock())
+        : clock(std::move(realClock)),
+          whenTicked(std::move(onTick))
+    {}
 
     // Runs the event loop until `count` ticks have come or `ms` have passed
     // since the start mark.
@@ -181,7 +187,7 @@ struct RealTimer
     double tickMs(int n) const { return ticks.at(n - 1) / 1e6; }
 
     TestServices fx;
-    std::unique_ptr<Clock> clock = makePreciseClock();
+    std::unique_ptr<Clock> clock;
     // The fake boxes (for the guard) with the real clock.
     Services services = [this] {
         Services s = fx.services();
@@ -272,6 +278,55 @@ void TstPlatform::realTimerRestartCountsFromRestart()
     const double sinceRestart = (t.ticks.front() - restartedAt) / 1e6;
     QVERIFY2(sinceRestart >= period && sinceRestart <= period + lateMs,
              qPrintable(QStringLiteral("the tick came %1 ms after the restart").arg(sinceRestart)));
+}
+
+void TstPlatform::realTimerLongestWait_data()
+{
+    QTest::addColumn<int>("longestWait");
+    QTest::addColumn<int>("fewestWakeUps");
+    QTest::addColumn<int>("mostWakeUps");
+    constexpr int period = 300;
+    // The desktop's: one long wait that ends a little early, then the last
+    // short stretch (and a third if the first ended earlier still).
+    QTest::newRow("any length") << 0 << 2 << 3;
+    // The browser's way, in short steps: the 280 ms before the last stretch
+    // are seven waits of at most 40 ms, six when the steps come late.
+    QTest::newRow("at most 40 ms") << 40 << 6 << period / 10;
+}
+
+// With a longest wait, a long period is waited out in steps no longer than
+// that, and its tick still comes on its nominal time, never early. Counted
+// are the precise timers' events delivered until the first tick: one per
+// wait armed.
+void TstPlatform::realTimerLongestWait()
+{
+    QFETCH(int, longestWait);
+    QFETCH(int, fewestWakeUps);
+    QFETCH(int, mostWakeUps);
+    constexpr int period = 300;
+    struct TimerEvents : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *receiver, QEvent *event) override
+        {
+            const auto *timer = qobject_cast<QTimer *>(receiver);
+            if (event->type() == QEvent::Timer && timer && timer->timerType() == Qt::PreciseTimer)
+                ++count;
+            return false;
+        }
+    } wakeUps;
+    RealTimer t([](RealTimer &self) { self.timer.setInterval(0); },
+                makePreciseClock(std::chrono::milliseconds(longestWait)));
+    qApp->installEventFilter(&wakeUps);
+    t.sinceStart.start();
+    t.timer.setInterval(period);
+    t.runUntil(1, period + 500);
+    qApp->removeEventFilter(&wakeUps);
+    QCOMPARE(t.ticks.size(), 1);
+    QVERIFY2(t.tickMs(1) >= period && t.tickMs(1) <= period + lateMs,
+             qPrintable(QStringLiteral("the tick came at %1 ms").arg(t.tickMs(1))));
+    QVERIFY2(wakeUps.count >= fewestWakeUps && wakeUps.count <= mostWakeUps,
+             qPrintable(QStringLiteral("%1 wake-ups").arg(wakeUps.count)));
 }
 
 void TstPlatform::focusRule_data()

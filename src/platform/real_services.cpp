@@ -32,10 +32,20 @@ using SteadyClock = std::chrono::steady_clock;
 // poll() may be late by 0.1 % of its timeout, so a long wait is armed to end a
 // little early and the last short stretch is armed separately; each tick is
 // scheduled from the previous nominal time, not from when it was delivered.
+//
+// With a longest wait, no single wait is armed longer than that: a long
+// stretch becomes a row of short ones, each armed afresh from the clock. In
+// the browser Qt hands the loop's next timer to the page as one native
+// setTimeout, and Firefox fires a long one late by up to an eighth of its
+// delay (its timer thread sleeps in steps of about a second): the drill's
+// ten seconds ended up to a second late there. Short waits are on time in
+// every engine, at the cost of a wake-up every step while a timer runs.
 class PreciseTimerEngine final : public TimerEngine
 {
 public:
-    explicit PreciseTimerEngine(std::function<void()> onTick) : m_onTick(std::move(onTick))
+    PreciseTimerEngine(std::function<void()> onTick, std::chrono::milliseconds longestWait)
+        : m_onTick(std::move(onTick)),
+          m_longestWait(longestWait)
     {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -63,13 +73,16 @@ private:
     {
         using namespace std::chrono;
         const auto left = m_due - SteadyClock::now();
-        if (left <= nanoseconds::zero()) {
-            m_timer.start(0);
-        } else if (left > 2 * lastStretch) {
-            m_timer.start(static_cast<int>(duration_cast<milliseconds>(left - lastStretch).count()));
-        } else {
-            m_timer.start(static_cast<int>(ceil<milliseconds>(left).count()));
-        }
+        milliseconds wait{0};
+        if (left <= nanoseconds::zero())
+            wait = milliseconds(0);
+        else if (left > 2 * lastStretch)
+            wait = duration_cast<milliseconds>(left - lastStretch);
+        else
+            wait = ceil<milliseconds>(left);
+        if (m_longestWait > milliseconds::zero() && wait > m_longestWait)
+            wait = m_longestWait;
+        m_timer.start(static_cast<int>(wait.count()));
     }
 
     void fire()
@@ -87,6 +100,7 @@ private:
     }
 
     std::function<void()> m_onTick;
+    const std::chrono::milliseconds m_longestWait;
     QTimer m_timer;
     std::chrono::milliseconds m_period{0};
     SteadyClock::time_point m_due;
@@ -96,12 +110,16 @@ private:
 class PreciseClock final : public Clock
 {
 public:
+    explicit PreciseClock(std::chrono::milliseconds longestWait) : m_longestWait(longestWait) {}
     std::unique_ptr<TimerEngine> createTimer(std::function<void()> onTick) override
     {
-        return std::make_unique<PreciseTimerEngine>(std::move(onTick));
+        return std::make_unique<PreciseTimerEngine>(std::move(onTick), m_longestWait);
     }
     qint64 msecsSinceMidnight() override { return QTime::currentTime().msecsSinceStartOfDay(); }
     QDate today() override { return QDate::currentDate(); }
+
+private:
+    const std::chrono::milliseconds m_longestWait;
 };
 
 class QtDialogs final : public Dialogs
@@ -218,9 +236,16 @@ QString installedDataFolder()
     return dir.exists() ? dir.absolutePath() : QString();
 }
 
+std::unique_ptr<Clock> makePreciseClock(std::chrono::milliseconds longestWait)
+{
+    return std::make_unique<PreciseClock>(longestWait);
+}
+
 std::unique_ptr<Clock> makePreciseClock()
 {
-    return std::make_unique<PreciseClock>();
+    // The system's longest wait, set by the build (CMakeLists.txt): 0, none,
+    // on the desktop.
+    return makePreciseClock(std::chrono::milliseconds(NORUMITO_LONGEST_TIMER_WAIT_MS));
 }
 
 std::unique_ptr<Dialogs> makeQtDialogs(Clock &clock)

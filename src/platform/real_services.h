@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 
+#include <chrono>
 #include <memory>
 
 class QInputDialog;
@@ -27,8 +28,12 @@ private:
     Services m_services;
 };
 
-// Exposed for the timing benchmark and the real-sound test.
+// Exposed for the timing benchmark and the real-sound test. Each wait the
+// timers arm is at most `longestWait` (0: any length); without it, the
+// longest wait of the system the program is built for (in the browser 100 ms,
+// on the desktop any length).
 std::unique_ptr<Clock> makePreciseClock();
+std::unique_ptr<Clock> makePreciseClock(std::chrono::milliseconds longestWait);
 // Qt's modal boxes, each keeping the rest of a double press off itself by
 // `clock` (exposed for the tests, which drive it with the virtual clock).
 std::unique_ptr<Dialogs> makeQtDialogs(Clock &clock);

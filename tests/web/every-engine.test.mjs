@@ -12,7 +12,9 @@
 // still and moves only when the test says, the same way in every engine, so
 // that "ten seconds after the release" means the same everywhere. How late
 // the real time-up comes in each engine is the benchmark's to measure
-// (tools/bench/web_bench.mjs).
+// (tools/bench/web_bench.mjs); what makes it late, a long native wait, is
+// checked here: Firefox fires a setTimeout late by up to an eighth of its
+// delay, so the waits behind the drill's ten seconds must all be short.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { engineNames, openEngine } from './engines.mjs';
@@ -29,6 +31,7 @@ const probe = (s, name, ...args) => s.evaluate((n, a) => window.norumito.module[
 const text = async (s, path) => JSON.parse(await probe(s, 'norumitoText', path));
 const rect = async (s, path) => JSON.parse(await probe(s, 'norumitoRect', path));
 const box = async (s) => JSON.parse(await probe(s, 'norumitoBox'));
+const ticks = async (s) => JSON.parse(await probe(s, 'norumitoTicks'));
 const dataFile = (s) => probe(s, 'norumitoDataFile');
 const cues = (s) => s.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name));
 const runFor = (s, ms) => s.evaluate((m) => window.norumitoClock.runFor(m), ms);
@@ -102,6 +105,18 @@ for (const engine of engineNames) {
         assert.ok(after >= 10000 && after <= 10020, `the cue ${after.toFixed(1)} ms after the release`);
         // The first tap unlocked the audio: the cue is heard, not queued.
         assert.equal(heard[0].contextState, 'running');
+
+        // The ten seconds were waited out in native waits of at most 100 ms
+        // (a wait of seconds came up to a second late in Firefox): every
+        // setTimeout set after the release that ran to its end by the tick
+        // (the page's own waits from its start may end meanwhile).
+        const limit = (await ticks(s)).filter((k) => k.period === 10000 && k.index === 1).pop();
+        assert.ok(limit, 'the limit\'s tick is recorded');
+        const waits = await s.evaluate((from, to) => window.norumitoClock.fired.filter((w) => w.set >= from && w.ran <= to),
+                                       released, limit.at + 0.01);
+        const longest = Math.max(...waits.map((w) => w.delay));
+        assert.ok(longest <= 100, `a native wait of ${longest} ms while the limit ran`);
+        assert.ok(waits.length >= 100, `the limit waited out in steps, not in ${waits.length} waits`);
       });
 
       await t.test('the audio suspended by the browser: the next tap wakes it, and the waiting cue is heard', async () => {

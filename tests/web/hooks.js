@@ -15,7 +15,10 @@
 //   window.norumitoClock          with "?clock": the page's time stands
 //                                 still after pause() and moves only by
 //                                 runFor(ms), as Playwright's clock does in
-//                                 Chromium (WebDriver has none)
+//                                 Chromium (WebDriver has none); its `fired`
+//                                 lists each setTimeout and setInterval that
+//                                 ran, {set, delay, ran} in the page's time
+//                                 (the last 20000)
 (function () {
   'use strict';
   var params = new URLSearchParams(location.search);
@@ -91,7 +94,15 @@
     });
     return best;
   }
+  // Each wait that ran to its end, how long it was and when it was set: the
+  // native timers behind the program's own (one of seconds comes late in
+  // Firefox). Waits cleared before their end are not in it.
+  var fired = [];
   function runOne(t) {
+    fired.push({ set: t.set, delay: t.delay, ran: now() });
+    if (fired.length > 20000)
+      fired.splice(0, fired.length - 20000);
+    t.set = now();
     if (t.interval === null) {
       timers.delete(t.id);
     } else {
@@ -127,7 +138,8 @@
   function add(fn, delay, args, repeat) {
     var id = nextId++;
     var ms = Math.max(0, Number(delay) || 0);
-    timers.set(id, { id: id, fn: fn, args: args, due: now() + ms, order: order++, interval: repeat ? ms : null });
+    timers.set(id, { id: id, fn: fn, args: args, set: now(), delay: ms, due: now() + ms, order: order++,
+                    interval: repeat ? ms : null });
     schedule();
     return id;
   }
@@ -142,6 +154,7 @@
 
   window.norumitoClock = {
     now: now,
+    fired: fired,
     pause: function () {
       if (!paused) {
         frozenAt = realNow();

@@ -2,15 +2,23 @@
 // what a pupil's device downloads at a first visit and at a later start, how
 // soon the main window is on the page in headless Chromium on this machine
 // (at the first and the second start, at full speed and with the CPU slowed
-// four times), and how late the drill's TIME UP
+// four times), each against its floor, and how late the drill's TIME UP
 // comes in the browser: in Chromium against the program's own record of its
-// timers, and in each engine (Chromium, WebKit, Firefox) from the release of
-// 次 as the page saw it. WebKit and Firefox need a display and a sound server
-// (bench.sh gives both). Prints rows like the desktop bench's table; exits
-// non-zero when a measure misses its target.
+// timers, with what its timer's short waits cost, and in each engine
+// (Chromium, WebKit, Firefox) from the release of 次 as the page saw it.
+// WebKit and Firefox need a display and a sound server (bench.sh gives
+// both). Prints rows like the desktop bench's table; exits non-zero when a
+// measure misses its target.
+//
+// The floor is an empty Qt Widgets window with the page's three fonts
+// (tools/bench/floor_web.cpp), built with the same Qt for the browser and put
+// in the same page: what any Qt Widgets program costs there. Absolute times
+// on these machines are decided by the hour; program and floor are measured
+// side by side in the same run, turn about, and their ratio is what tells.
 //
 // usage: NORUMITO_WEB_ZIP=build-web/package-probed/norumito-web-1.0.zip \
-//        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip node tools/bench/web_bench.mjs
+//        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip \
+//        NORUMITO_WEB_FLOOR_ZIP=build-web/package-floor/norumito-web-1.0.zip node tools/bench/web_bench.mjs
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -24,11 +32,13 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 let missed = 0;
+// The width of the table's first column.
+const width = 48;
 function row(what, med, max, target, ok) {
   const hasTarget = target !== '';
   if (hasTarget && !ok)
     ++missed;
-  console.log(`| ${what.padEnd(44)} | ${med.toFixed(2).padStart(9)} | ${max.toFixed(2).padStart(9)} | ` +
+  console.log(`| ${what.padEnd(width)} | ${med.toFixed(2).padStart(9)} | ${max.toFixed(2).padStart(9)} | ` +
               `${target.padEnd(14)} | ${(hasTarget ? (ok ? 'ok' : 'MISS') : '').padEnd(4)} |`);
 }
 
@@ -39,24 +49,40 @@ const hooked = await servePage(process.env.NORUMITO_WEB_ZIP, { hooks: true });
 // served as a school's web server does: Last-Modified, gzip.
 const schoolSite = await servePage(process.env.NORUMITO_WEB_SCHOOL_ZIP || process.env.NORUMITO_WEB_ZIP,
                                    { gzip: true });
+// The floor, served the same way.
+if (!process.env.NORUMITO_WEB_FLOOR_ZIP)
+  throw new Error('NORUMITO_WEB_FLOOR_ZIP must name the zip of the floor\'s page (build-web/site-floor)');
+const floorSite = await servePage(process.env.NORUMITO_WEB_FLOOR_ZIP, { gzip: true });
 const browser = await launchBrowser();
 try {
-  console.log(`\n| ${'measure (browser)'.padEnd(44)} | ${'median'.padStart(9)} | ${'max'.padStart(9)} | ` +
+  console.log(`\n| ${'measure (browser)'.padEnd(width)} | ${'median'.padStart(9)} | ${'max'.padStart(9)} | ` +
               `${'target'.padEnd(14)} |      |`);
-  console.log(`|${'-'.repeat(46)}|${'-'.repeat(11)}|${'-'.repeat(11)}|${'-'.repeat(16)}|------|`);
+  console.log(`|${'-'.repeat(width + 2)}|${'-'.repeat(11)}|${'-'.repeat(11)}|${'-'.repeat(16)}|------|`);
 
   // 1. What a pupil's device downloads at a first visit: every file the
-  // service worker keeps (its list, and the worker itself), compressed.
-  const release = releaseOf(schoolSite.root);
-  let raw = 0;
-  let gz = 0;
-  for (const f of [...release.files.map((entry) => entry[0]), 'norumito-sw.js']) {
-    const bytes = fs.readFileSync(path.join(schoolSite.root, f));
-    raw += bytes.length;
-    gz += zlib.gzipSync(bytes, { level: 9 }).length;
-  }
-  row('page download, gzip -9 (MB)', gz / 1e6, gz / 1e6, '<= 5.5 MB', gz <= 5.5e6);
-  row('page download, uncompressed (MB)', raw / 1e6, raw / 1e6, '', true);
+  // service worker keeps (its list, and the worker itself), compressed; the
+  // same for the floor.
+  const download = (root) => {
+    let raw = 0;
+    let gz = 0;
+    for (const f of [...releaseOf(root).files.map((entry) => entry[0]), 'norumito-sw.js']) {
+      const bytes = fs.readFileSync(path.join(root, f));
+      raw += bytes.length;
+      gz += zlib.gzipSync(bytes, { level: 9 }).length;
+    }
+    return { raw, gz };
+  };
+  const programDownload = download(schoolSite.root);
+  const floorDownload = download(floorSite.root);
+  row('page download, gzip -9 (MB)', programDownload.gz / 1e6, programDownload.gz / 1e6, '<= 5.5 MB',
+      programDownload.gz <= 5.5e6);
+  row('page download, uncompressed (MB)', programDownload.raw / 1e6, programDownload.raw / 1e6, '', true);
+  row('  floor download, gzip -9 (MB)', floorDownload.gz / 1e6, floorDownload.gz / 1e6, '', true);
+  row('  floor download, uncompressed (MB)', floorDownload.raw / 1e6, floorDownload.raw / 1e6, '', true);
+  const gzRatio = programDownload.gz / floorDownload.gz;
+  const rawRatio = programDownload.raw / floorDownload.raw;
+  row('  download ratio program / floor, gzip', gzRatio, gzRatio, '', true);
+  row('  download ratio program / floor, uncompressed', rawRatio, rawRatio, '', true);
 
   // 2. A pupil's start, on a browser profile kept between lessons: the first
   // visit, then the next lesson with the browser started again. Time from
@@ -69,10 +95,40 @@ try {
   // has ended when the next one begins. (The program says it has started
   // once the window is shown to Qt, some hundred milliseconds before that
   // frame: the page's own flag is not the pixels.)
-  const startOnce = async (profile, rate) => {
+  const startOnce = async (served, profile, rate) => {
     const context = await launchProfile(profile, chromebook);
     try {
       await context.addInitScript(() => {
+        // Where the time goes, in the page's own time: the WebAssembly
+        // compiled, its instance made, its main() called (once the
+        // program's storage is read), the program's word that it has
+        // started (its own start done: Qt, the fonts, the windows).
+        const marks = window.norumitoStartMarks = {};
+        const settle = (name, promise) => promise.then((v) => { marks[name] ??= performance.now(); return v; });
+        for (const call of ['compile', 'compileStreaming', 'instantiate']) {
+          const original = WebAssembly[call];
+          WebAssembly[call] = function (...args) {
+            return settle(call === 'instantiate' ? 'instantiated' : 'compiled', original.apply(this, args));
+          };
+        }
+        let create;
+        Object.defineProperty(window, 'createQtAppInstance', {
+          configurable: true,
+          get: () => create && function (config) {
+            const initialized = config.onRuntimeInitialized;
+            config.onRuntimeInitialized = function (...args) {
+              marks.main = performance.now();
+              return initialized && initialized.apply(this, args);
+            };
+            const started = config.norumitoStarted;
+            config.norumitoStarted = function (...args) {
+              marks.started = performance.now();
+              return started && started.apply(this, args);
+            };
+            return create.call(this, config);
+          },
+          set: (value) => { create = value; },
+        });
         for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
           for (const call of ['drawArrays', 'drawElements']) {
             const draw = proto[call];
@@ -89,48 +145,91 @@ try {
       const page = await context.newPage();
       if (rate > 1)
         await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate });
-      schoolSite.requests.length = 0;
-      await page.goto(schoolSite.url);
+      served.requests.length = 0;
+      await page.goto(served.url);
       const drawn = await page.waitForFunction(() => window.norumito && window.norumito.started &&
                                                      window.norumitoFirstFrameDrawn,
                                                null, { timeout: 300000 });
       const ms = await drawn.jsonValue();
+      const marks = await page.evaluate(() => window.norumitoStartMarks);
       // The worker's last copies are in the cache before the browser closes.
       await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
-      const requests = [...schoolSite.requests];
-      return { ms, bytes: requests.reduce((sum, r) => sum + r.bytes, 0), requests };
+      const requests = [...served.requests];
+      return { ms, marks, bytes: requests.reduce((sum, r) => sum + r.bytes, 0), requests };
     } finally {
       await context.close();
     }
   };
+  // A first visit on a new profile, then the next start on the same one;
+  // program and floor turn about, each on profiles of its own.
+  const startTwice = async (served, rate) => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-bench-profile-'));
+    try {
+      return [await startOnce(served, profile, rate), await startOnce(served, profile, rate)];
+    } finally {
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  };
+  const startRuns = 5;
   for (const rate of [1, 4]) {
     const first = [];
     const second = [];
-    for (let i = 0; i < 3; ++i) {
-      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-bench-profile-'));
-      try {
-        first.push(await startOnce(profile, rate));
-        second.push(await startOnce(profile, rate));
-      } finally {
-        fs.rmSync(profile, { recursive: true, force: true });
+    const floorFirst = [];
+    const floorSecond = [];
+    for (let i = 0; i < startRuns; ++i) {
+      const measureProgram = async () => {
+        const [a, b] = await startTwice(schoolSite, rate);
+        first.push(a);
+        second.push(b);
+      };
+      const measureFloor = async () => {
+        const [a, b] = await startTwice(floorSite, rate);
+        floorFirst.push(a);
+        floorSecond.push(b);
+      };
+      if (i % 2) {
+        await measureFloor();
+        await measureProgram();
+      } else {
+        await measureProgram();
+        await measureFloor();
       }
     }
     const slowed = rate > 1 ? `, CPU slowed ${rate}x` : '';
     if (rate === 1) {
       const firstBytes = first.map((s) => s.bytes / 1e6);
       row('first start over the network, gzip (MB)', median(firstBytes), Math.max(...firstBytes), '', true);
+      const floorBytes = floorFirst.map((s) => s.bytes / 1e6);
+      row('  floor, over the network, gzip (MB)', median(floorBytes), Math.max(...floorBytes), '', true);
+      const ratio = median(firstBytes) / median(floorBytes);
+      row('  ratio program / floor, over the network', ratio, ratio, '', true);
     }
     const secondBytes = second.map((s) => s.bytes);
     row(`second start over the network (bytes${slowed ? ', 4x' : ''})`, median(secondBytes), Math.max(...secondBytes),
         '0', Math.max(...secondBytes) === 0);
     const asked = second.map((s) => s.requests.length);
-    row(`  requests, each "not modified" (count${slowed ? ', 4x' : ''})`, median(asked), Math.max(...asked), '', true);
-    const firstMs = first.map((s) => s.ms);
-    row(`main window, first start${slowed} (ms)`, median(firstMs), Math.max(...firstMs), '', true);
-    const secondMs = second.map((s) => s.ms);
-    const target = rate > 1 ? 4000 : 1500;
-    row(`main window, second start${slowed} (ms)`, median(secondMs), Math.max(...secondMs), `<= ${target} ms`,
-        median(secondMs) <= target);
+    row(`  requests, each "not modified" (count${slowed ? ', 4x' : ''})`, median(asked), Math.max(...asked),
+        '1', Math.max(...asked) === 1 && second.every((s) => s.requests.every((r) => r.status === 304)));
+    const times = (starts) => starts.map((s) => s.ms);
+    const startRows = (which, program, floor, target) => {
+      row(`main window, ${which} start${slowed} (ms)`, median(times(program)), Math.max(...times(program)),
+          target ? `<= ${target} ms` : '', !target || median(times(program)) <= target);
+      row(`  floor, ${which} start${slowed} (ms)`, median(times(floor)), Math.max(...times(floor)), '', true);
+      const ratio = median(times(program)) / median(times(floor));
+      row(`  ratio program / floor, ${which} start${slowed ? ', 4x' : ''}`, ratio, ratio, '<= 1.15', ratio <= 1.15);
+    };
+    // Where the difference is: the medians of each mark, program against
+    // floor.
+    const where = (which, program, floor) => {
+      const at = (starts, mark) => median(starts.map((s) => (mark === 'drawn' ? s.ms : s.marks[mark]) ?? NaN));
+      const part = (mark) => `${mark} ${at(program, mark).toFixed(0)} / ${at(floor, mark).toFixed(0)}`;
+      console.log(`  (${which} start${slowed}, ms from the page's start, program / floor: ` +
+                  `${['compiled', 'instantiated', 'main', 'started', 'drawn'].map(part).join(', ')})`);
+    };
+    startRows('first', first, floorFirst, 0);
+    where('first', first, floorFirst);
+    startRows('second', second, floorSecond, rate > 1 ? 4000 : 1500);
+    where('second', second, floorSecond);
     if (second.some((s) => s.requests.some((r) => r.status !== 304)))
       console.log(`  (second start: ${JSON.stringify(second.map((s) => s.requests))})`);
   }
@@ -140,15 +239,35 @@ try {
   // (the program writes its timers' ticks down), then the cue against that
   // nominal end. Apart from that, the time from the release of 次 to the
   // start of the limit: the press's own handling in the page (Qt's pointer
-  // event, the beep and the progress bar drawn first, in that order).
+  // event, the beep and the progress bar drawn first, in that order). And
+  // what the limit's short waits cost (the browser's timers are armed for at
+  // most 100 ms at a time, src/platform/real_services.cpp): how many of the
+  // page's setTimeouts ran while the limit did, and their time on the page's
+  // thread, each from its start to its end.
   const tickLate = [];
   const cueLate = [];
   const pressToStart = [];
+  const wakeUps = [];
+  const wakeUpMs = [];
   for (let i = 0; i < 5; ++i) {
     const context = await newContext(browser, chromebook);
     await recordSounds(context);
     await context.addInitScript(() => {
       document.addEventListener('pointerup', () => { window.norumitoLastRelease = performance.now(); }, true);
+      window.norumitoWaitsRun = [];
+      const setTimeout = window.setTimeout;
+      window.setTimeout = function (fn, delay, ...args) {
+        if (typeof fn !== 'function')
+          return setTimeout.call(window, fn, delay, ...args);
+        return setTimeout.call(window, function () {
+          const at = performance.now();
+          try {
+            return fn.apply(this, args);
+          } finally {
+            window.norumitoWaitsRun.push({ at, ms: performance.now() - at });
+          }
+        }, delay);
+      };
     });
     const page = await openProgram(context, site.url);
     await press(page, 'F_Main/BtnReset');
@@ -163,6 +282,10 @@ try {
     tickLate.push(limit.late);
     cueLate.push(started[0].at - nominalEnd);
     pressToStart.push(nominalEnd - 10000 - released);
+    const run = await page.evaluate(([from, to]) => window.norumitoWaitsRun.filter((w) => w.at >= from && w.at < to),
+                                    [nominalEnd - 10000, limit.at]);
+    wakeUps.push(run.length);
+    wakeUpMs.push(run.reduce((sum, w) => sum + w.ms, 0));
     await context.close();
   }
   row('drill time-up lateness in the browser (ms)', median(tickLate), Math.max(...tickLate), '<= 5 ms',
@@ -170,10 +293,13 @@ try {
   row('  the cue, after the nominal end (ms)', median(cueLate), Math.max(...cueLate), '<= 5 ms',
       median(cueLate) <= 5);
   row('  Next released to the limit\'s start (ms)', median(pressToStart), Math.max(...pressToStart), '', true);
+  row('  wake-ups while the 10 s limit runs (count)', median(wakeUps), Math.max(...wakeUps), '', true);
+  row('  their time on the page\'s thread (ms)', median(wakeUpMs), Math.max(...wakeUpMs), '', true);
 
   // 4. In each engine a pupil's device runs: the time-up cue against ten
-  // seconds after the release of 次 as the page saw it (pointerup), five
+  // seconds after the release of 次 as the page saw it (pointerup), ten
   // drills in a row on a tablet's screen, taps where the engine sends them.
+  const engineDrills = 10;
   for (const engine of engineNames) {
     const session = await openEngine(engine, { width: 1024, height: 768, touch: true });
     try {
@@ -189,26 +315,25 @@ try {
       const cues = () => session.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name === 'MP0.wav'));
       await new Promise((r) => setTimeout(r, 600)); // past the just-shown window's double-press guard
       const late = [];
-      for (let i = 0; i < 5; ++i) {
+      for (let i = 0; i < engineDrills; ++i) {
         const before = (await cues()).length;
         // After a time-up only リセット starts a new drill.
         await tap('F_Main/BtnReset');
         await new Promise((r) => setTimeout(r, 300));
         await tap('F_Main/BtnNext');
         const released = await session.evaluate(() => window.norumitoLastRelease);
-        // Hands off the page while the limit runs: in Firefox a script the
-        // driver runs in the page (a read, a screenshot) every few
-        // milliseconds holds back the page's own pending timer, by 0.1 to
-        // 0.8 s here, a plain setTimeout as much as the program's; left
-        // alone, the page is on time. (Firefox's timers also come late by
-        // as much when other programs keep both cores busy, where Chromium's
-        // and WebKit's do not: measure on an idle machine.)
+        // Hands off the page while the limit runs: a script the driver runs
+        // in the page is work in the page's thread that may hold its timers
+        // back. (Left alone, Firefox still fired a long setTimeout late, by
+        // up to an eighth of its delay: its timer thread sleeps in steps of
+        // about a second. The program's timers wait in steps of at most
+        // 100 ms in the browser for that.)
         await new Promise((r) => setTimeout(r, 10500));
         const heard = await until(cues, (c) => c.length > before, 5000, `the time-up cue in ${engine}`);
         late.push(heard[heard.length - 1].at - released - 10000);
       }
-      row(`time-up cue vs release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 ms',
-          median(late) <= 50);
+      row(`time-up cue vs release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 / <= 150',
+          median(late) <= 50 && Math.max(...late) <= 150);
     } finally {
       await session.close();
     }
@@ -218,6 +343,7 @@ try {
   await site.close();
   await hooked.close();
   await schoolSite.close();
+  await floorSite.close();
 }
 if (missed) {
   console.error(`web bench: ${missed} measure${missed === 1 ? '' : 's'} missed ${missed === 1 ? 'its' : 'their'} target`);
