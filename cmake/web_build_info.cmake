@@ -52,17 +52,24 @@ string(JOIN "\n" described ${lines} "worker ${worker_sha}")
 string(SHA256 version "${described}")
 string(SUBSTRING ${version} 0 16 version)
 
-# The same list for the page, in its own words: it checks every file of the
-# program against it before it runs, wherever the file came from.
-set(entries)
-foreach(line IN LISTS lines)
-  string(REPLACE " " ";" fields "${line}")
-  list(GET fields 0 name)
-  list(GET fields 1 size)
-  list(GET fields 2 sha)
-  list(APPEND entries "[\"${name}\",${size},\"${sha}\"]")
-endforeach()
-string(JOIN "," entries ${entries})
+# The lines "name size sha256" as the scripts read them: a JavaScript array
+# of [name, size, sha256].
+function(as_entries out)
+  set(entries)
+  foreach(line IN LISTS ARGN)
+    string(REPLACE " " ";" fields "${line}")
+    list(GET fields 0 name)
+    list(GET fields 1 size)
+    list(GET fields 2 sha)
+    list(APPEND entries "[\"${name}\",${size},\"${sha}\"]")
+  endforeach()
+  string(JOIN "," entries ${entries})
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# The same list for the page: it checks every file of the program against it
+# before it runs, wherever the file came from.
+as_entries(entries ${lines})
 file(SIZE ${SITE}/norumito.wasm wasm_size)
 file(WRITE ${SITE}/${build_info}
   "// Made by the build: what the page knows of the program before it arrives.\n"
@@ -71,15 +78,7 @@ file(WRITE ${SITE}/${build_info}
 # The list the worker keeps, norumito-build.js included.
 describe(${build_info} line)
 list(APPEND lines "${line}")
-set(entries)
-foreach(line IN LISTS lines)
-  string(REPLACE " " ";" fields "${line}")
-  list(GET fields 0 name)
-  list(GET fields 1 size)
-  list(GET fields 2 sha)
-  list(APPEND entries "[\"${name}\",${size},\"${sha}\"]")
-endforeach()
-string(JOIN "," entries ${entries})
+as_entries(entries ${lines})
 file(READ ${WORKER} worker_code)
 file(WRITE ${SITE}/${worker}
   "// Made by the build: the files of this version of the page, each with its size and SHA-256.\n"

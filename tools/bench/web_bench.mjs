@@ -60,12 +60,15 @@ try {
   console.log(`|${'-'.repeat(width + 2)}|${'-'.repeat(11)}|${'-'.repeat(11)}|${'-'.repeat(16)}|------|`);
 
   // 1. What a pupil's device downloads at a first visit: every file the
-  // service worker keeps (its list, and the worker itself), compressed; the
+  // service worker keeps (its list but the uncompressed program, which only
+  // a browser without DecompressionStream reads, and the worker itself), as
+  // a server that compresses nothing sends them and gzip -9 compressed; the
   // same for the floor.
   const download = (root) => {
     let raw = 0;
     let gz = 0;
-    for (const f of [...releaseOf(root).files.map((entry) => entry[0]), 'norumito-sw.js']) {
+    const kept = releaseOf(root).files.map((entry) => entry[0]).filter((name) => name !== 'norumito.wasm');
+    for (const f of [...kept, 'norumito-sw.js']) {
       const bytes = fs.readFileSync(path.join(root, f));
       raw += bytes.length;
       gz += zlib.gzipSync(bytes, { level: 9 }).length;
@@ -76,13 +79,14 @@ try {
   const floorDownload = download(floorSite.root);
   row('page download, gzip -9 (MB)', programDownload.gz / 1e6, programDownload.gz / 1e6, '<= 5.5 MB',
       programDownload.gz <= 5.5e6);
-  row('page download, uncompressed (MB)', programDownload.raw / 1e6, programDownload.raw / 1e6, '', true);
+  row('page download, from a server that compresses nothing (MB)', programDownload.raw / 1e6,
+      programDownload.raw / 1e6, '', true);
   row('  floor download, gzip -9 (MB)', floorDownload.gz / 1e6, floorDownload.gz / 1e6, '', true);
-  row('  floor download, uncompressed (MB)', floorDownload.raw / 1e6, floorDownload.raw / 1e6, '', true);
+  row('  floor download, from a server that compresses nothing (MB)', floorDownload.raw / 1e6, floorDownload.raw / 1e6, '', true);
   const gzRatio = programDownload.gz / floorDownload.gz;
   const rawRatio = programDownload.raw / floorDownload.raw;
   row('  download ratio program / floor, gzip', gzRatio, gzRatio, '', true);
-  row('  download ratio program / floor, uncompressed', rawRatio, rawRatio, '', true);
+  row('  download ratio program / floor, from a server that compresses nothing', rawRatio, rawRatio, '', true);
 
   // 2. A pupil's start, on a browser profile kept between lessons: the first
   // visit, then the next lesson with the browser started again. Time from
@@ -204,12 +208,18 @@ try {
       const ratio = median(firstBytes) / median(floorBytes);
       row('  ratio program / floor, over the network', ratio, ratio, '', true);
     }
+    // A second start asks the server one thing: which version it has, as
+    // norumito-build.js at an address of its own, past every cache (so a
+    // version put back with older times is seen). Nothing else, and no file
+    // of the page's content.
+    const question = fs.statSync(path.join(schoolSite.root, 'norumito-build.js')).size;
+    const isQuestion = (r) => r.path.startsWith('/norumito-build.js?');
     const secondBytes = second.map((s) => s.bytes);
     row(`second start over the network (bytes${slowed ? ', 4x' : ''})`, median(secondBytes), Math.max(...secondBytes),
-        '0', Math.max(...secondBytes) === 0);
+        `<= ${question}`, Math.max(...secondBytes) <= question);
     const asked = second.map((s) => s.requests.length);
-    row(`  requests, each "not modified" (count${slowed ? ', 4x' : ''})`, median(asked), Math.max(...asked),
-        '1', Math.max(...asked) === 1 && second.every((s) => s.requests.every((r) => r.status === 304)));
+    row(`  requests, the version's question only (count${slowed ? ', 4x' : ''})`, median(asked), Math.max(...asked),
+        '1', Math.max(...asked) === 1 && second.every((s) => s.requests.every(isQuestion)));
     const times = (starts) => starts.map((s) => s.ms);
     const startRows = (which, program, floor, target) => {
       row(`main window, ${which} start${slowed} (ms)`, median(times(program)), Math.max(...times(program)),
@@ -230,7 +240,7 @@ try {
     where('first', first, floorFirst);
     startRows('second', second, floorSecond, rate > 1 ? 4000 : 1500);
     where('second', second, floorSecond);
-    if (second.some((s) => s.requests.some((r) => r.status !== 304)))
+    if (second.some((s) => s.requests.some((r) => !isQuestion(r))))
       console.log(`  (second start: ${JSON.stringify(second.map((s) => s.requests))})`);
   }
 
