@@ -247,6 +247,34 @@ for (const engine of engineNames) {
           removeCopies(keep, next.folder);
         }
       });
+      await t.test('files the browser evicted are kept again at the next start, and the page starts without its server',
+                   async () => {
+        const away = await servePage(undefined, { hooks: true });
+        const keptNames = () => s.evaluate(async () => {
+          const cache = await caches.open(`norumito ${new URL('./', location.href).href} ${window.norumito.version}`);
+          return (await cache.keys()).map((r) => new URL(r.url).pathname).sort();
+        });
+        const started = () => until(() => s.evaluate(() => window.norumito && window.norumito.phase).catch(() => null),
+                                    (p) => p === 'running', 120000, 'the program');
+        try {
+          await s.goto(`${away.url}?clock`);
+          await started();
+          const whole = await keptNames();
+          assert.ok(whole.includes('/norumito-gzip.wasm'), JSON.stringify(whole));
+          await s.evaluate(async () => {
+            for (const name of await caches.keys())
+              await caches.delete(name);
+          });
+          await s.goto(`${away.url}?clock`);
+          await started();
+          await until(keptNames, (names) => JSON.stringify(names) === JSON.stringify(whole), 30000, 'the files kept again');
+        } finally {
+          await away.close();
+        }
+        await s.reload();
+        await started();
+        assert.equal(await text(s, 'F_Main'), 'ノルミトの練習（MADE BY ソラネコ塾）');
+      });
     } finally {
       await s.close();
     }
