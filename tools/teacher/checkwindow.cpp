@@ -478,7 +478,7 @@ void CheckWindow::addDigitPad()
         QPushButton *button = key(text, QStringLiteral("BtnDigit%1").arg(digit), text);
         connect(button, &QPushButton::clicked, this, [this, text] { m_message->insert(text); });
     }
-    QPushButton *erase = key(QStringLiteral("⌫"), QStringLiteral("BtnDelete"), QStringLiteral("1文字消す"));
+    QPushButton *erase = key(QStringLiteral("消す"), QStringLiteral("BtnDelete"), QStringLiteral("1文字消す"));
     connect(erase, &QPushButton::clicked, this, [this] {
         // Deletes the character before the cursor, or what is selected.
         if (m_message->text().isEmpty())
