@@ -111,13 +111,20 @@ function(norumito_web_program target site)
   if(arg_PAGE_FILES)
     set(page_files ${arg_PAGE_FILES})
   endif()
+  # Qt names a resource's generated files after the resource alone, so the
+  # check page's fonts are a resource of another name.
   set(font_dir ${NORUMITO_WEB_FONTS})
   set(font_files ${NORUMITO_WEB_FONT_FILES})
+  set(font_resource page_fonts)
   if(arg_FONTS)
     list(POP_FRONT arg_FONTS font_dir)
     set(font_files ${arg_FONTS})
+    # After the folder's name, not its path: the same build in another
+    # clone gives the same program.
+    get_filename_component(font_folder ${font_dir} NAME)
+    string(MAKE_C_IDENTIFIER "${font_folder}" font_resource)
   endif()
-  qt_add_resources(${target} "page_fonts" PREFIX "/fonts" BASE ${font_dir}
+  qt_add_resources(${target} ${font_resource} PREFIX "/fonts" BASE ${font_dir}
                    FILES ${font_files})
   qt_add_resources(${target} "page_japanese" PREFIX "/translations" BASE /usr/share/qt6/translations
                    FILES ${NORUMITO_QT_JAPANESE})

@@ -44,8 +44,9 @@ web_env() {
 # socket), and what no window of the program shows, which is less to
 # download. The teacher's check page (norumito-check-web) needs two more
 # than the pupils' page: the PDF writer for its day sheet and the calendar
-# of its date field; a static link takes neither into the pupils' program
-# unless it uses them.
+# of its date field. The pupils' program links none of the PDF writer; the
+# calendar's code comes into it through Qt's accessibility of widgets
+# (0.17 MB of WebAssembly, 57 KB of its gzip download).
 features=(
     -DFEATURE_optimize_size=ON
     -DFEATURE_thread=OFF
