@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { engineNames, openEngine } from './engines.mjs';
-import { servePage, until } from './support.mjs';
+import { launchBrowser, newContext, press, servePage, tablet, text as probeText, until } from './support.mjs';
 
 const checkZip = process.env.NORUMITO_CHECK_WEB_ZIP;
 let site;
@@ -196,3 +196,47 @@ for (const engine of engineNames) {
     }
   });
 }
+
+// The policy a school's server may send (as for the pupils' page): the
+// sheet still reaches the browser's downloads, and its tab opens.
+const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+
+test('in chromium behind a strict Content-Security-Policy, PDF保存 downloads the sheet and 印刷… opens it',
+     { timeout: 300000 }, async () => {
+  const strict = await servePage(checkZip, { headers: { 'Content-Security-Policy': strictPolicy } });
+  const browser = await launchBrowser();
+  try {
+    const context = await newContext(browser, tablet);
+    await context.addInitScript(() => {
+      document.addEventListener('securitypolicyviolation', (e) => {
+        (window.norumitoRefused ||= []).push(`${e.effectiveDirective} ${e.blockedURI}`);
+      });
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    await page.goto(`${strict.url}?date=2024-05-07`);
+    await page.waitForFunction(() => window.norumito && window.norumito.phase === 'running', null,
+                               { timeout: 120000 });
+    assert.equal(await probeText(page, control('DayTable#2,1')), '0713');
+
+    const download = page.waitForEvent('download');
+    await press(page, control('BtnPdf'));
+    const file = await download;
+    assert.equal(file.suggestedFilename(), '確認表_2024-05-07.pdf');
+    const sheet = pdfText(fs.readFileSync(await file.path()));
+    assert.equal(sheet.pages, 1);
+    assert.match(sheet.text, /0713/);
+
+    const tab = context.waitForEvent('page');
+    await press(page, control('BtnPrint'));
+    const opened = await tab;
+    assert.match(opened.url(), /^blob:/);
+    assert.deepEqual(await page.evaluate(() => window.norumitoRefused || []), []);
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    await browser.close();
+    await strict.close();
+  }
+});
