@@ -993,8 +993,8 @@ void TstCheckWindow::digitPad()
     QCOMPARE(f.category()->currentIndex(), 1);
     f.message()->setFocus();
     for (const QChar key : keys) {
-        auto *button = f.child<QPushButton>(key == QLatin1Char('x') ? "BtnDelete"
-                                                                  : qPrintable(QStringLiteral("BtnDigit%1").arg(key)));
+        auto *button = f.child<QPushButton>(
+            key == QLatin1Char('x') ? "BtnDelete" : qPrintable(QStringLiteral("BtnDigit%1").arg(key)));
         QTest::mouseClick(button, Qt::LeftButton);
         // The field keeps the focus, so a keyboard goes on where the pad left off.
         QCOMPARE(focusedControl(), QStringLiteral("EdtMessage"));

@@ -258,14 +258,16 @@ for (const [how, viewport] of phones) {
     await press(page, 'F_Main/BtnNext');
     const turnedOver = { width: viewport.height, height: viewport.width };
     await page.setViewportSize(turnedOver);
-    const again = await until(async () => {
-      const now = await page.evaluate(() => ({ w: window.innerWidth, h: window.innerHeight }));
+    // Right after the turn the page is still laid out for the screen as it
+    // was (the window whole in it, but not yet scaled): waited for until
+    // the page is fitted to the turned screen.
+    await until(async () => {
+      const now = await page.evaluate(() => ({ w: window.innerWidth, h: window.innerHeight,
+                                               scale: window.visualViewport.scale }));
       const r = await rect(page, 'F_Main');
-      return { now, r, whole: r.visible && r.x >= 0 && r.y >= 0 && r.x + r.w <= now.w && r.y + r.h <= now.h };
-    }, (v) => v.whole, 5000, 'the main window whole after the turn');
-    const scale = await page.evaluate(() => window.visualViewport.scale);
-    assert.ok(Math.abs(again.now.w * scale - turnedOver.width) <= 2,
-              `the page scaled to the turned screen: ${JSON.stringify({ again, scale })}`);
+      return { now, r, whole: r.visible && r.x >= 0 && r.y >= 0 && r.x + r.w <= now.w && r.y + r.h <= now.h,
+               fitted: Math.abs(now.w * now.scale - turnedOver.width) <= 2 };
+    }, (v) => v.whole && v.fitted, 5000, 'the main window whole, the page scaled to the turned screen');
     await page.setViewportSize(viewport);
     await until(async () => whole(await rect(page, 'F_Main')), (v) => v, 5000, 'the main window whole turned back');
 

@@ -55,7 +55,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Close)
-            QMetaObject::invokeMethod(this, [] { norumitoCheckEnded(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [] { norumitoCheckEnded(); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 };

@@ -12,7 +12,9 @@ namespace {
 // browser has long read it.
 EM_JS(int, norumitoDownload, (const char *bytes, int size, const char *name), {
     try {
-        var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], { type: 'application/pdf' });
+        var kind = {};
+        kind.type = 'application/pdf';
+        var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], kind);
         var url = URL.createObjectURL(blob);
         var link = document.createElement('a');
         link.href = url;
@@ -21,7 +23,7 @@ EM_JS(int, norumitoDownload, (const char *bytes, int size, const char *name), {
         document.body.appendChild(link);
         link.click();
         link.remove();
-        setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+        setTimeout(URL.revokeObjectURL, 60000, url);
         return 1;
     } catch (e) {
         console.warn('PDF: ' + e);
@@ -34,14 +36,16 @@ EM_JS(int, norumitoDownload, (const char *bytes, int size, const char *name), {
 // tab (a blocker of new windows).
 EM_JS(int, norumitoOpenPdf, (const char *bytes, int size), {
     try {
-        var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], { type: 'application/pdf' });
+        var kind = {};
+        kind.type = 'application/pdf';
+        var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], kind);
         var url = URL.createObjectURL(blob);
         var tab = window.open(url, '_blank');
         if (!tab) {
             URL.revokeObjectURL(url);
             return 0;
         }
-        setTimeout(function () { URL.revokeObjectURL(url); }, 600000);
+        setTimeout(URL.revokeObjectURL, 600000, url);
         return 1;
     } catch (e) {
         console.warn('PDF: ' + e);
@@ -70,7 +74,8 @@ bool BrowserSheetOutput::print(QWidget *, const QDate &date)
 
 QString BrowserSheetOutput::printedText(const QDate &date) const
 {
-    return QStringLiteral("%1の確認表を開きました。開いた画面の印刷（iPadでは共有ボタンの「プリント」）で印刷してください。")
+    return QStringLiteral(
+               "%1の確認表を開きました。開いた画面の印刷（iPadでは共有ボタンの「プリント」）で印刷してください。")
         .arg(japaneseDate(date));
 }
 
