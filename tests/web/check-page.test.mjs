@@ -230,8 +230,9 @@ test('in chromium behind a strict Content-Security-Policy, PDF保存 downloads t
 
     const tab = context.waitForEvent('page');
     await press(page, control('BtnPrint'));
+    // The tab is there before it has gone to the sheet's address.
     const opened = await tab;
-    assert.match(opened.url(), /^blob:/);
+    await opened.waitForURL(/^blob:/, { timeout: 10000 });
     assert.deepEqual(await page.evaluate(() => window.norumitoRefused || []), []);
     assert.deepEqual(problems, []);
     await context.close();
