@@ -10,7 +10,8 @@
 // non-zero when a measure misses its target.
 //
 // usage: NORUMITO_WEB_ZIP=build-web/package-probed/norumito-web-1.0.zip \
-//        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip node tools/bench/web_bench.mjs
+//        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip \
+//        [NORUMITO_CHECK_WEB_SCHOOL_ZIP=build-web/package/norumito-check-web-1.0.zip] node tools/bench/web_bench.mjs
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -47,14 +48,17 @@ try {
 
   // 1. What a pupil's device downloads at a first visit: every file the
   // service worker keeps (its list, and the worker itself), compressed.
-  const release = releaseOf(schoolSite.root);
-  let raw = 0;
-  let gz = 0;
-  for (const f of [...release.files.map((entry) => entry[0]), 'norumito-sw.js']) {
-    const bytes = fs.readFileSync(path.join(schoolSite.root, f));
-    raw += bytes.length;
-    gz += zlib.gzipSync(bytes, { level: 9 }).length;
-  }
+  const download = (root) => {
+    let raw = 0;
+    let gz = 0;
+    for (const f of [...releaseOf(root).files.map((entry) => entry[0]), 'norumito-sw.js']) {
+      const bytes = fs.readFileSync(path.join(root, f));
+      raw += bytes.length;
+      gz += zlib.gzipSync(bytes, { level: 9 }).length;
+    }
+    return { raw, gz };
+  };
+  const { raw, gz } = download(schoolSite.root);
   row('page download, gzip -9 (MB)', gz / 1e6, gz / 1e6, '<= 5.5 MB', gz <= 5.5e6);
   row('page download, uncompressed (MB)', raw / 1e6, raw / 1e6, '', true);
 
@@ -69,7 +73,7 @@ try {
   // has ended when the next one begins. (The program says it has started
   // once the window is shown to Qt, some hundred milliseconds before that
   // frame: the page's own flag is not the pixels.)
-  const startOnce = async (profile, rate) => {
+  const startOnce = async (profile, rate, served = schoolSite) => {
     const context = await launchProfile(profile, chromebook);
     try {
       await context.addInitScript(() => {
@@ -89,15 +93,15 @@ try {
       const page = await context.newPage();
       if (rate > 1)
         await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate });
-      schoolSite.requests.length = 0;
-      await page.goto(schoolSite.url);
+      served.requests.length = 0;
+      await page.goto(served.url);
       const drawn = await page.waitForFunction(() => window.norumito && window.norumito.started &&
                                                      window.norumitoFirstFrameDrawn,
                                                null, { timeout: 300000 });
       const ms = await drawn.jsonValue();
       // The worker's last copies are in the cache before the browser closes.
       await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
-      const requests = [...schoolSite.requests];
+      const requests = [...served.requests];
       return { ms, bytes: requests.reduce((sum, r) => sum + r.bytes, 0), requests };
     } finally {
       await context.close();
@@ -133,6 +137,33 @@ try {
         median(secondMs) <= target);
     if (second.some((s) => s.requests.some((r) => r.status !== 304)))
       console.log(`  (second start: ${JSON.stringify(second.map((s) => s.requests))})`);
+  }
+
+  // 2b. The teachers' check page (./package.sh check-web), on a teacher's
+  // Chromebook: its download and its start in the next lesson, from what
+  // its service worker keeps.
+  if (process.env.NORUMITO_CHECK_WEB_SCHOOL_ZIP) {
+    const checkSite = await servePage(process.env.NORUMITO_CHECK_WEB_SCHOOL_ZIP, { gzip: true });
+    try {
+      const check = download(checkSite.root);
+      row('check page download, gzip -9 (MB)', check.gz / 1e6, check.gz / 1e6, '', true);
+      const second = [];
+      for (let i = 0; i < 3; ++i) {
+        const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'norumito-bench-profile-'));
+        try {
+          await startOnce(profile, 1, checkSite);
+          second.push(await startOnce(profile, 1, checkSite));
+        } finally {
+          fs.rmSync(profile, { recursive: true, force: true });
+        }
+      }
+      const bytes = second.map((s) => s.bytes);
+      row('check page, second start over the network (bytes)', median(bytes), Math.max(...bytes), '', true);
+      const ms = second.map((s) => s.ms);
+      row('check window, second start (ms)', median(ms), Math.max(...ms), '<= 1500 ms', median(ms) <= 1500);
+    } finally {
+      await checkSite.close();
+    }
   }
 
   // 3. The drill's time limit, measured as the desktop bench measures it:
