@@ -12,6 +12,9 @@
 #   ./package.sh web [FOLDER]       the web page norumito-web-<version>.zip: static files
 #                                   for any web server (README, "In the browser"); Qt for
 #                                   the browser is built first when this machine has none
+#   ./package.sh check-web [FOLDER] the teachers' check page norumito-check-web-<version>.zip:
+#                                   the check window and day sheet as a page of its own
+#                                   (README, "先生用の確認ページ"), for a folder pupils do not use
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -25,6 +28,15 @@ if [ "${1:-}" = windows ]; then
     mkdir -p "$out"
     cp "$build/$installer" "$out/$installer"
     echo "$out/$installer"
+    exit 0
+fi
+
+if [ "${1:-}" = check-web ]; then
+    out=$(realpath -m "${2:-.}")
+    ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_WEB_PACKAGES[@]}"
+    build=${NORUMITO_WEB_BUILD:-build-web}
+    build_web "$build"
+    make_web_zip "$build/check-site" "$out" norumito-check-web
     exit 0
 fi
 

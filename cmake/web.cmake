@@ -101,11 +101,16 @@ list(JOIN NORUMITO_NEVER_WAIT_IN "\n" never_wait_in)
 set(NORUMITO_NEVER_WAIT_IN_FILE ${CMAKE_BINARY_DIR}/asyncify-never-wait-in.txt)
 file(CONFIGURE OUTPUT ${NORUMITO_NEVER_WAIT_IN_FILE} CONTENT "${never_wait_in}\n" @ONLY)
 
-# norumito_web_site(TARGET SITE [ALL]): puts the program TARGET (linked as
-# norumito.js and norumito.wasm) with the page's files into the folder SITE,
-# made by the target TARGET_site.
+# norumito_web_site(TARGET SITE [ALL] [PAGE_FILES from to...]): puts the
+# program TARGET (linked as norumito.js and norumito.wasm) with the page's
+# files (the pupils' page's unless told) into the folder SITE, made by the
+# target TARGET_site.
 function(norumito_web_site target site)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "ALL" "" "PAGE_FILES")
   set(copies ${NORUMITO_WEB_PAGE_FILES})
+  if(arg_PAGE_FILES)
+    set(copies ${arg_PAGE_FILES})
+  endif()
   set(files)
   while(copies)
     list(POP_FRONT copies from to)
@@ -137,16 +142,41 @@ function(norumito_web_site target site)
     DEPENDS ${files} ${site}/norumito.js ${site}/norumito.wasm ${site}/norumito-gzip.wasm
             ${CMAKE_SOURCE_DIR}/web/norumito-sw.js ${CMAKE_SOURCE_DIR}/cmake/web_build_info.cmake
     VERBATIM)
-  add_custom_target(${target}_site ${ARGN} DEPENDS ${files} ${site}/norumito.js ${site}/norumito-sw.js)
+  set(all)
+  if(arg_ALL)
+    set(all ALL)
+  endif()
+  add_custom_target(${target}_site ${all} DEPENDS ${files} ${site}/norumito.js ${site}/norumito-sw.js)
 endfunction()
 
-# norumito_web_program(TARGET SITE PRE_JS...): links TARGET as the page's
-# program, with the page's scripts PRE_JS in front, and puts it with the
-# page's files into the folder SITE.
+# norumito_web_program(TARGET SITE [PRE_JS script...] [PAGE_FILES from to...]
+#                      [FONTS folder file...] [NO_SOUNDS]): links TARGET as
+# the page's program, with the page's scripts PRE_JS in front, and puts it
+# with the page's files into the folder SITE. The pupils' page by default;
+# the teacher's check page gives its own page files (its index.html) and
+# fonts, and carries no sounds.
 function(norumito_web_program target site)
-  set(pre_js ${ARGN})
-  qt_add_resources(${target} "page_fonts" PREFIX "/fonts" BASE ${NORUMITO_WEB_FONTS}
-                   FILES ${NORUMITO_WEB_FONT_FILES})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "NO_SOUNDS" "" "PRE_JS;PAGE_FILES;FONTS")
+  set(pre_js ${arg_PRE_JS})
+  set(page_files ${NORUMITO_WEB_PAGE_FILES})
+  if(arg_PAGE_FILES)
+    set(page_files ${arg_PAGE_FILES})
+  endif()
+  # Qt names a resource's generated files after the resource alone, so the
+  # check page's fonts are a resource of another name.
+  set(font_dir ${NORUMITO_WEB_FONTS})
+  set(font_files ${NORUMITO_WEB_FONT_FILES})
+  set(font_resource page_fonts)
+  if(arg_FONTS)
+    list(POP_FRONT arg_FONTS font_dir)
+    set(font_files ${arg_FONTS})
+    # After the folder's name, not its path: the same build in another
+    # clone gives the same program.
+    get_filename_component(font_folder ${font_dir} NAME)
+    string(MAKE_C_IDENTIFIER "${font_folder}" font_resource)
+  endif()
+  qt_add_resources(${target} ${font_resource} PREFIX "/fonts" BASE ${font_dir}
+                   FILES ${font_files})
   qt_add_resources(${target} "page_japanese" PREFIX "/translations" BASE /usr/share/qt6/translations
                    FILES ${NORUMITO_QT_JAPANESE})
   # The title bars Qt draws in the page show the program's icon: at 64
@@ -159,7 +189,13 @@ function(norumito_web_program target site)
   # desktop (asyncify: the code after a box runs once the pupil has closed it),
   # the error guard's C++ exceptions, the browser's storage for the working
   # folder, the sounds inside the program, and the page's scripts in front.
-  add_dependencies(${target} norumito_sounds)
+  set(sound_options)
+  if(NOT arg_NO_SOUNDS)
+    add_dependencies(${target} norumito_sounds)
+    foreach(sound MP0 MP1 MP2)
+      list(APPEND sound_options "SHELL:--embed-file ${NORUMITO_RUN_DIR}/${sound}.wav@/norumito-data/${sound}.wav")
+    endforeach()
+  endif()
   set(pre_js_options)
   foreach(script IN LISTS pre_js)
     list(APPEND pre_js_options "SHELL:--pre-js ${script}")
@@ -183,21 +219,22 @@ function(norumito_web_program target site)
     "SHELL:-s DYNAMIC_EXECUTION=0"
     -lidbfs.js
     ${pre_js_options}
-    "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP0.wav@/norumito-data/MP0.wav"
-    "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP1.wav@/norumito-data/MP1.wav"
-    "SHELL:--embed-file ${NORUMITO_RUN_DIR}/MP2.wav@/norumito-data/MP2.wav")
+    ${sound_options})
   # Qt's own link options switch the catching of exceptions off; given as a
   # library, this comes after them on the link line and wins.
   target_link_libraries(${target} PRIVATE "-sDISABLE_EXCEPTION_CATCHING=0")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js} ${NORUMITO_WAVS} ${NORUMITO_NEVER_WAIT_IN_FILE})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js} ${NORUMITO_NEVER_WAIT_IN_FILE})
+  if(NOT arg_NO_SOUNDS)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${NORUMITO_WAVS})
+  endif()
 
-  norumito_web_site(${target} ${site} ALL)
+  norumito_web_site(${target} ${site} ALL PAGE_FILES ${page_files})
 endfunction()
 
 norumito_web_program(norumito ${CMAKE_BINARY_DIR}/site
-  ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sound.js)
+  PRE_JS ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sound.js)
 norumito_web_program(norumito-probed ${CMAKE_BINARY_DIR}/site-probed
-  ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sound.js ${CMAKE_SOURCE_DIR}/web/probe.js)
+  PRE_JS ${CMAKE_SOURCE_DIR}/web/storage.js ${CMAKE_SOURCE_DIR}/web/sound.js ${CMAKE_SOURCE_DIR}/web/probe.js)
 
 # The benchmark's floor (tools/bench/floor_web.cpp): an empty Qt Widgets
 # window with the page's three fonts, linked as the page's program is but
@@ -224,3 +261,45 @@ target_link_options(norumito-floor PRIVATE
 set_target_properties(norumito-floor PROPERTIES OUTPUT_NAME norumito
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/floor)
 norumito_web_site(norumito-floor ${CMAKE_BINARY_DIR}/site-floor)
+
+# The teacher's check window as a page of its own (./package.sh check-web):
+# the desktop's check window and day sheet (tools/teacher/), the sheet's PDF
+# handed to the browser (sheetoutput_web.cpp), the day from the page's
+# address (check_web.cpp). The same loader, service worker and build step as
+# the pupils' page, its own index.html; it keeps nothing in the browser's
+# storage and plays no sound. Linked twice like the pupils' page:
+#   norumito-check-web         the page a school serves (DIR/check-site);
+#   norumito-check-web-probed  with the same read-only probe, for the browser
+#                              tests (DIR/check-site-probed).
+set(NORUMITO_CHECK_WEB_PAGE_FILES ${NORUMITO_WEB_PAGE_FILES})
+list(REMOVE_AT NORUMITO_CHECK_WEB_PAGE_FILES 0 1 8 9)
+list(PREPEND NORUMITO_CHECK_WEB_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/check/index.html index.html)
+add_library(norumito_teacher_web STATIC
+  tools/teacher/checktable.cpp tools/teacher/checktable.h
+  tools/teacher/checkwindow.cpp tools/teacher/checkwindow.h
+  tools/teacher/daysheet.cpp tools/teacher/daysheet.h
+  tools/teacher/sheetoutput_web.cpp tools/teacher/sheetoutput_web.h)
+target_include_directories(norumito_teacher_web PUBLIC ${CMAKE_SOURCE_DIR}/tools/teacher)
+target_link_libraries(norumito_teacher_web PUBLIC norumito_core)
+add_custom_target(norumito_check_web_fonts DEPENDS ${NORUMITO_CHECK_WEB_FONT_FILES})
+foreach(variant "" "-probed")
+  set(target norumito-check-web${variant})
+  add_executable(${target} tools/teacher/check_web.cpp)
+  if(variant)
+    target_sources(${target} PRIVATE src/shell/webprobe.cpp)
+    target_link_libraries(${target} PRIVATE norumito_teacher_web norumito_tickrecord)
+    set(check_pre_js ${CMAKE_SOURCE_DIR}/web/probe.js)
+  else()
+    target_sources(${target} PRIVATE src/shell/webprobe_none.cpp)
+    target_link_libraries(${target} PRIVATE norumito_teacher_web)
+    set(check_pre_js)
+  endif()
+  add_dependencies(${target} norumito_check_web_fonts)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME norumito
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/check${variant})
+  target_compile_definitions(${target} PRIVATE NORUMITO_VERSION="${PROJECT_VERSION}")
+  norumito_web_program(${target} ${CMAKE_BINARY_DIR}/check-site${variant} NO_SOUNDS
+    PRE_JS ${check_pre_js}
+    PAGE_FILES ${NORUMITO_CHECK_WEB_PAGE_FILES}
+    FONTS ${NORUMITO_CHECK_WEB_FONTS} ${NORUMITO_CHECK_WEB_FONT_FILES})
+endforeach()

@@ -36,3 +36,20 @@ add_custom_command(OUTPUT ${NORUMITO_WEB_FONT_FILES} ${NORUMITO_WEB_FONTS}/chara
   VERBATIM)
 set_source_files_properties(${NORUMITO_WEB_FONT_FILES} PROPERTIES GENERATED TRUE)
 add_custom_target(norumito_web_fonts DEPENDS ${NORUMITO_WEB_FONT_FILES})
+
+# The same fonts for the teacher's check page (cmake/web.cmake), cut down to
+# the characters of its window and sheet (tools/teacher/) as well; the
+# pupils' page does not carry them. Sets NORUMITO_CHECK_WEB_FONTS (the folder)
+# and NORUMITO_CHECK_WEB_FONT_FILES.
+set(NORUMITO_CHECK_WEB_FONTS ${CMAKE_BINARY_DIR}/check-web-fonts)
+list(TRANSFORM NORUMITO_WEB_FONT_NAMES PREPEND ${NORUMITO_CHECK_WEB_FONTS}/ OUTPUT_VARIABLE NORUMITO_CHECK_WEB_FONT_FILES)
+file(GLOB NORUMITO_CHECK_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/teacher/*.cpp ${CMAKE_SOURCE_DIR}/tools/teacher/*.h)
+add_custom_command(OUTPUT ${NORUMITO_CHECK_WEB_FONT_FILES} ${NORUMITO_CHECK_WEB_FONTS}/characters.txt
+  COMMAND ${NORUMITO_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/make_fonts.py ${NORUMITO_CHECK_WEB_FONTS}
+          ${NORUMITO_QT_JAPANESE} "${CMAKE_SOURCE_DIR}/src:${CMAKE_SOURCE_DIR}/tools/teacher"
+          ${NORUMITO_WEB_FONT_SOURCES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/make_fonts.py ${NORUMITO_TEXT_SOURCES} ${NORUMITO_CHECK_TEXT_SOURCES}
+          ${NORUMITO_QT_JAPANESE}
+  COMMENT "Cutting the check page's fonts down to its characters"
+  VERBATIM)
+set_source_files_properties(${NORUMITO_CHECK_WEB_FONT_FILES} PROPERTIES GENERATED TRUE)

@@ -155,21 +155,23 @@ build_web() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# make_web_zip SITE OUT: the static files of the page in the folder SITE
-# (DIR/site of build_web, or DIR/site-probed for the tests), as
-# OUT/norumito-web-<version>.zip holding one folder norumito-web-<version>;
+# make_web_zip SITE OUT [NAME]: the static files of the page in the folder
+# SITE (DIR/site of build_web, or DIR/site-probed for the tests), as
+# OUT/NAME-<version>.zip holding one folder NAME-<version> (NAME: norumito-web,
+# or norumito-check-web for the teacher's check page, DIR/check-site);
 # prints the zip's path. The version is the one the build tree DIR was
 # configured with (project() in CMakeLists.txt). A subshell of its own, so
 # that its staging folder goes whatever stops it.
 make_web_zip() (
     local site=$1 out version name stage
     out=$(realpath -m "$2")
+    name=${3:-norumito-web}
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$(dirname "$site")/CMakeCache.txt")
     if [ -z "$version" ]; then
         echo "make_web_zip: no project version in $(dirname "$site")/CMakeCache.txt" >&2
         exit 1
     fi
-    name=norumito-web-$version
+    name=$name-$version
     stage=$(mktemp -d)
     trap 'rm -rf "$stage"' EXIT
     cp -r "$site" "$stage/$name"
@@ -200,13 +202,17 @@ make_web_zip() (
 # on a virtual display (WebKit and Firefox draw only on one), with a sound
 # server (Firefox keeps its audio suspended without one). The scripts reach
 # the pages through NORUMITO_WEB_ZIP (the probed page they drive) and
-# NORUMITO_WEB_SCHOOL_ZIP (the school's, checked to carry no probe).
+# NORUMITO_WEB_SCHOOL_ZIP (the school's, checked to carry no probe), and the
+# teacher's check page through NORUMITO_CHECK_WEB_ZIP (probed) and
+# NORUMITO_CHECK_WEB_SCHOOL_ZIP.
 web_node() {
-    local dir=$1 school_zip probed_zip
+    local dir=$1 school_zip probed_zip check_zip check_probed_zip
     shift
     build_web "$dir"
     school_zip=$(make_web_zip "$dir/site" "$dir/package")
     probed_zip=$(make_web_zip "$dir/site-probed" "$dir/package-probed")
+    check_zip=$(make_web_zip "$dir/check-site" "$dir/package" norumito-check-web)
+    check_probed_zip=$(make_web_zip "$dir/check-site-probed" "$dir/package-probed" norumito-check-web)
     local stamp=tests/web/node_modules/.norumito-package-lock.json
     if ! cmp -s tests/web/package-lock.json "$stamp"; then
         (cd tests/web && npm ci --offline --no-audit --no-fund --loglevel=error)
@@ -214,6 +220,7 @@ web_node() {
     fi
     [ -n "${NORUMITO_PULSE_PID:-}" ] || start_sound_server
     NORUMITO_WEB_ZIP=$probed_zip NORUMITO_WEB_SCHOOL_ZIP=$school_zip \
+        NORUMITO_CHECK_WEB_ZIP=$check_probed_zip NORUMITO_CHECK_WEB_SCHOOL_ZIP=$check_zip \
         xvfb-run -a -s "-screen 0 1600x1200x24" node "$@"
 }
 

@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -49,10 +50,21 @@ public:
         return printAccepted;
     }
 
+    bool downloadsPdf() const override { return downloads; }
+    bool downloadPdf(const QByteArray &pdf, const QString &name) override
+    {
+        downloaded << qMakePair(name, pdf);
+        return downloadAccepted;
+    }
+
     QString fileName; // the answer of the save dialog; empty = cancel
     bool printAccepted = true; // OK or Cancel in the print dialog
     QStringList suggested;
     QList<QDate> printed;
+    // The browser's way: the PDF handed over as a download.
+    bool downloads = false;
+    bool downloadAccepted = true;
+    QList<QPair<QString, QByteArray>> downloaded;
 };
 
 // One check window over the virtual clock, shown and active.
@@ -184,6 +196,11 @@ private slots:
     void saveDialog();
     void print_data();
     void print();
+    void downloadedPdf_data();
+    void downloadedPdf();
+    void digitPad_data();
+    void digitPad();
+    void digitPadKeepsKeyboardUse();
     void sheetOnAPrinter();
 };
 
@@ -908,6 +925,108 @@ void TstCheckWindow::sheetOnAPrinter()
     QVERIFY(printDaySheet(printer, QDate(2024, 2, 29)));
     const QString faults = daySheetFaults(file, QDate(2024, 2, 29));
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
+}
+
+// PDF保存 where the sheet goes to the browser's downloads (the check page):
+// the day's sheet under its name, no file dialog, and the status line.
+void TstCheckWindow::downloadedPdf_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("downloaded") << true << QStringLiteral("PDFをダウンロードしました：確認表_2024-05-07.pdf");
+    QTest::newRow("refused") << false << QStringLiteral("PDFを保存できませんでした：確認表_2024-05-07.pdf");
+}
+
+void TstCheckWindow::downloadedPdf()
+{
+    QFETCH(bool, accepted);
+    QFETCH(QString, status);
+
+    Fixture f;
+    f.output.downloads = true;
+    f.output.downloadAccepted = accepted;
+    f.window->setDate(QDate(2024, 5, 7));
+    QTest::mouseClick(f.child<QPushButton>("BtnPdf"), Qt::LeftButton);
+
+    QVERIFY(f.output.suggested.isEmpty());
+    QCOMPARE(f.output.downloaded.size(), 1);
+    QCOMPARE(f.output.downloaded.at(0).first, QStringLiteral("確認表_2024-05-07.pdf"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("sheet.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(f.output.downloaded.at(0).second);
+    file.close();
+    const QString faults = daySheetFaults(file.fileName(), QDate(2024, 5, 7));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    QCOMPARE(f.status(), status);
+}
+
+// The digit pad under the message field, for a tablet without a keyboard:
+// each key as pressed, 消す taking the character before the cursor.
+void TstCheckWindow::digitPad_data()
+{
+    QTest::addColumn<QString>("keys"); // digits, and "x" for 消す
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("the message") << QStringLiteral("0713") << QStringLiteral("0713") << QStringLiteral("一致");
+    QTest::newRow("a wrong one") << QStringLiteral("0714") << QStringLiteral("0714") << QStringLiteral("不一致");
+    QTest::newRow("mended") << QStringLiteral("0714x3") << QStringLiteral("0713") << QStringLiteral("一致");
+    // 消す on an empty field does nothing.
+    QTest::newRow("all deleted") << QStringLiteral("07xxx") << QString()
+                                 << verdictWord(checkMessage(QDate(2024, 5, 7), 3, 1, QString()));
+    QTest::newRow("every digit") << QStringLiteral("0123456789") << QStringLiteral("0123456789")
+                                 << verdictWord(checkMessage(QDate(2024, 5, 7), 3, 1, QStringLiteral("0123456789")));
+}
+
+void TstCheckWindow::digitPad()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, field);
+    QFETCH(QString, verdict);
+
+    Fixture f;
+    f.window->addDigitPad();
+    f.window->setDate(QDate(2024, 5, 7));
+    QTest::mouseClick(f.table()->viewport(), Qt::LeftButton, {},
+                      f.table()->visualRect(f.table()->model()->index(2, 1)).center());
+    QCOMPARE(f.student()->currentIndex(), 2);
+    QCOMPARE(f.category()->currentIndex(), 1);
+    f.message()->setFocus();
+    for (const QChar key : keys) {
+        auto *button = f.child<QPushButton>(
+            key == QLatin1Char('x') ? "BtnDelete" : qPrintable(QStringLiteral("BtnDigit%1").arg(key)));
+        QTest::mouseClick(button, Qt::LeftButton);
+        // The field keeps the focus, so a keyboard goes on where the pad left off.
+        QCOMPARE(focusedControl(), QStringLiteral("EdtMessage"));
+    }
+    QCOMPARE(f.message()->text(), field);
+    QCOMPARE(f.result(), verdict);
+    if (verdict == QStringLiteral("不一致"))
+        QVERIFY2(f.detail().contains(QStringLiteral("0713")), qPrintable(f.detail()));
+}
+
+// With the pad, the keyboard works as without it: the same Tab order (the
+// keys take no focus), typing into the field, and the window fits the
+// smallest screen it is for, turned either way.
+void TstCheckWindow::digitPadKeepsKeyboardUse()
+{
+    Fixture f;
+    f.window->addDigitPad();
+    f.window->addDigitPad(); // once only
+    QCOMPARE(f.window->findChildren<QPushButton *>(QStringLiteral("BtnDigit0")).size(), 1);
+    QCOMPARE(focusedControl(), QStringLiteral("EdtMessage"));
+    const int start = tabOrder.indexOf(QStringLiteral("EdtMessage"));
+    for (int i = 1; i <= tabOrder.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedControl(), tabOrder.at((start + i) % tabOrder.size()));
+    }
+    f.typeMessage(QStringLiteral("12"));
+    QTest::mouseClick(f.child<QPushButton>("BtnDigit3"), Qt::LeftButton);
+    QCOMPARE(f.message()->text(), QStringLiteral("123"));
+
+    const QSize smallest = f.window->minimumSizeHint();
+    QVERIFY2(smallest.width() <= 768 && smallest.height() <= 768,
+             qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
 }
 
 QTEST_MAIN(TstCheckWindow)

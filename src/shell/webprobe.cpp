@@ -10,12 +10,15 @@
 #include "platform/tickrecord.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QPointer>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -102,13 +105,34 @@ QRect globalRect(const QWidget *w)
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
-// What a control shows: a label's or button's text, a list's chosen row, a
-// bar's position, a window's caption.
+// The item "ROW" of a list or "ROW,COLUMN" of a table; invalid for anything else.
+QModelIndex cellOf(QWidget *w, const std::string &where)
+{
+    auto *view = qobject_cast<QAbstractItemView *>(w);
+    if (!view || !view->model())
+        return {};
+    const QStringList parts = QString::fromStdString(where).split(QLatin1Char(','));
+    return view->model()->index(parts.value(0).toInt(), parts.value(1).toInt());
+}
+
+// What a control shows: a label's or button's text, a field's or choice's text, a list's
+// chosen row, a bar's position, a window's caption; with "#ROW,COLUMN", the
+// text of a table's cell.
 std::string textOf(const std::string &path)
 {
-    QWidget *w = widgetAt(path);
+    const auto hash = path.find('#');
+    QWidget *w = widgetAt(path.substr(0, hash));
     if (!w)
         return "null";
+    if (hash != std::string::npos) {
+        // A table's cell: "CheckWindow/DayTable#2,1" (row, column).
+        const QModelIndex cell = cellOf(w, path.substr(hash + 1));
+        return cell.isValid() ? json(cell.data().toString()) : "null";
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return json(edit->text());
+    if (auto *choice = qobject_cast<QComboBox *>(w))
+        return json(choice->currentText());
     if (auto *label = qobject_cast<QLabel *>(w))
         return json(label->text());
     if (auto *button = qobject_cast<QAbstractButton *>(w))
@@ -124,7 +148,8 @@ std::string textOf(const std::string &path)
 
 // Where a control is on the page, in CSS pixels, whether it is shown and
 // enabled, and whether its window takes presses yet:
-// {"x","y","w","h","visible","enabled","ready"}. A list's row: "F_Jishu/LB1#3".
+// {"x","y","w","h","visible","enabled","ready"}. A list's row: "F_Jishu/LB1#3";
+// a table's cell: "CheckWindow/DayTable#2,1".
 std::string rectOf(const std::string &path)
 {
     const auto hash = path.find('#');
@@ -133,12 +158,12 @@ std::string rectOf(const std::string &path)
         return "null";
     QRect r = globalRect(w);
     if (hash != std::string::npos) {
-        auto *list = qobject_cast<QListWidget *>(w);
-        if (!list)
+        auto *view = qobject_cast<QAbstractItemView *>(w);
+        const QModelIndex cell = cellOf(w, path.substr(hash + 1));
+        if (!view || !cell.isValid())
             return "null";
-        const int row = std::stoi(path.substr(hash + 1));
-        const QRect item = list->visualItemRect(list->item(row));
-        r = QRect(list->viewport()->mapToGlobal(item.topLeft()), item.size());
+        const QRect item = view->visualRect(cell);
+        r = QRect(view->viewport()->mapToGlobal(item.topLeft()), item.size());
     }
     std::string out = rectJson(r);
     out.pop_back();

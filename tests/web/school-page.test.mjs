@@ -19,56 +19,72 @@ function files(root) {
   return fs.readdirSync(root, { recursive: true }).filter((f) => fs.statSync(path.join(root, f)).isFile()).sort();
 }
 
+// The pages a school serves, each with the probed one the tests drive: the
+// pupils' page (./package.sh web) and the teachers' check page
+// (./package.sh check-web).
+const pages = [
+  { name: '', school: 'NORUMITO_WEB_SCHOOL_ZIP', probed: 'NORUMITO_WEB_ZIP', command: 'web' },
+  { name: 'the check page: ', school: 'NORUMITO_CHECK_WEB_SCHOOL_ZIP', probed: 'NORUMITO_CHECK_WEB_ZIP',
+    command: 'check-web' },
+];
+const unpacked = new Map();
 let school;
-let probed;
 let browser;
 before(async () => {
-  const zip = process.env.NORUMITO_WEB_SCHOOL_ZIP;
-  if (!zip || !fs.existsSync(zip))
-    throw new Error('NORUMITO_WEB_SCHOOL_ZIP must name the zip of ./package.sh web');
-  school = unpackPage(zip);
-  probed = unpackPage(process.env.NORUMITO_WEB_ZIP);
+  for (const p of pages) {
+    const zip = process.env[p.school];
+    if (!zip || !fs.existsSync(zip))
+      throw new Error(`${p.school} must name the zip of ./package.sh ${p.command}`);
+    unpacked.set(p, { school: unpackPage(zip), probed: unpackPage(process.env[p.probed]) });
+  }
+  school = unpacked.get(pages[0]).school;
   browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();
-  for (const z of [school, probed])
-    if (z)
+  for (const { school: z1, probed: z2 } of unpacked.values())
+    for (const z of [z1, z2])
       fs.rmSync(z.dir, { recursive: true, force: true });
 });
 
-test('the school\'s page has the same files as the tested one, and its program carries no probe', () => {
-  assert.deepEqual(files(school.root), files(probed.root));
-  // The program's script names every call of the probe and the exported
-  // entries behind them (the WebAssembly's own export names are shortened).
-  const schoolScript = fs.readFileSync(path.join(school.root, 'norumito.js'));
-  const probedScript = fs.readFileSync(path.join(probed.root, 'norumito.js'));
-  for (const name of probeNames) {
-    assert.ok(probedScript.includes(name), `the tested norumito.js has ${name} (so that this check can tell)`);
-    assert.ok(!schoolScript.includes(name), `the school's norumito.js carries ${name}`);
-  }
-  // The page around the program is the same.
-  for (const file of ['index.html', 'norumito-page.js', 'norumito-page.css'])
-    assert.ok(fs.readFileSync(path.join(school.root, file)).equals(fs.readFileSync(path.join(probed.root, file))), file);
-});
+for (const p of pages) {
+  test(`${p.name}the school's page has the same files as the tested one, and its program carries no probe`, () => {
+    const { school: served, probed } = unpacked.get(p);
+    assert.deepEqual(files(served.root), files(probed.root));
+    // The program's script names every call of the probe and the exported
+    // entries behind them (the WebAssembly's own export names are shortened).
+    const schoolScript = fs.readFileSync(path.join(served.root, 'norumito.js'));
+    const probedScript = fs.readFileSync(path.join(probed.root, 'norumito.js'));
+    for (const name of probeNames) {
+      assert.ok(probedScript.includes(name), `the tested norumito.js has ${name} (so that this check can tell)`);
+      assert.ok(!schoolScript.includes(name), `the school's norumito.js carries ${name}`);
+    }
+    // The page around the program is the same.
+    for (const file of ['index.html', 'norumito-page.js', 'norumito-page.css'])
+      assert.ok(fs.readFileSync(path.join(served.root, file)).equals(fs.readFileSync(path.join(probed.root, file))),
+                file);
+  });
+}
 
-test('the school\'s page runs, and nothing of the probe is on its module', async () => {
-  const site = await servePage(process.env.NORUMITO_WEB_SCHOOL_ZIP);
-  const context = await newContext(browser, chromebook);
-  try {
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (e) => problems.push(String(e)));
-    await page.goto(site.url);
-    await page.waitForFunction(() => window.norumito && window.norumito.phase !== 'loading', null, { timeout: 120000 });
-    assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
-    assert.deepEqual(await page.evaluate((names) => names.filter((n) => n in window.norumito.module), probeNames), []);
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-    await site.close();
-  }
-});
+for (const p of pages) {
+  test(`${p.name}the school's page runs, and nothing of the probe is on its module`, async () => {
+    const site = await servePage(process.env[p.school]);
+    const context = await newContext(browser, chromebook);
+    try {
+      const page = await context.newPage();
+      const problems = [];
+      page.on('pageerror', (e) => problems.push(String(e)));
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.norumito && window.norumito.phase !== 'loading', null, { timeout: 120000 });
+      assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+      assert.deepEqual(await page.evaluate((names) => names.filter((n) => n in window.norumito.module), probeNames), []);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+      await site.close();
+    }
+  });
+}
 
 // A server that sends the program compressed, announcing the compressed
 // length as such a server does, and holds the download after its first

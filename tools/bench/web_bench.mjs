@@ -18,7 +18,8 @@
 //
 // usage: NORUMITO_WEB_ZIP=build-web/package-probed/norumito-web-1.0.zip \
 //        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip \
-//        NORUMITO_WEB_FLOOR_ZIP=build-web/package-floor/norumito-web-1.0.zip node tools/bench/web_bench.mjs
+//        NORUMITO_WEB_FLOOR_ZIP=build-web/package-floor/norumito-web-1.0.zip \
+//        [NORUMITO_CHECK_WEB_SCHOOL_ZIP=build-web/package/norumito-check-web-1.0.zip] node tools/bench/web_bench.mjs
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -242,6 +243,26 @@ try {
     where('second', second, floorSecond);
     if (second.some((s) => s.requests.some((r) => !isQuestion(r))))
       console.log(`  (second start: ${JSON.stringify(second.map((s) => s.requests))})`);
+  }
+
+  // 2b. The teachers' check page (./package.sh check-web), on a teacher's
+  // Chromebook: its download and its start in the next lesson, from what
+  // its service worker keeps.
+  if (process.env.NORUMITO_CHECK_WEB_SCHOOL_ZIP) {
+    const checkSite = await servePage(process.env.NORUMITO_CHECK_WEB_SCHOOL_ZIP, { gzip: true });
+    try {
+      const check = download(checkSite.root);
+      row('check page download, gzip -9 (MB)', check.gz / 1e6, check.gz / 1e6, '', true);
+      const second = [];
+      for (let i = 0; i < 3; ++i)
+        second.push((await startTwice(checkSite, 1))[1]);
+      const bytes = second.map((s) => s.bytes);
+      row('check page, second start over the network (bytes)', median(bytes), Math.max(...bytes), '', true);
+      const ms = second.map((s) => s.ms);
+      row('check window, second start (ms)', median(ms), Math.max(...ms), '<= 1500 ms', median(ms) <= 1500);
+    } finally {
+      await checkSite.close();
+    }
   }
 
   // 3. The drill's time limit, measured as the desktop bench measures it:

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +21,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -75,46 +72,6 @@ QVariant DayTableModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Horizontal)
         return bank::categoryNames().value(section);
     return studentRowHead(section + 1);
-}
-
-SystemSheetOutput::SystemSheetOutput(const QString &folder) : m_folder(folder.isEmpty() ? QDir::homePath() : folder) {}
-
-QString SystemSheetOutput::askPdfFileName(QWidget *parent, const QString &suggestedName)
-{
-    // Qt's own dialog adds ".pdf" to a name typed without an extension before
-    // it asks whether to replace an existing file, so the question is about
-    // the very file that will be written. Dialogs of the desktop differ in
-    // this, so they are not used.
-    QFileDialog dialog(parent, QStringLiteral("PDF保存"), m_folder, QStringLiteral("PDF (*.pdf)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
-}
-
-bool SystemSheetOutput::print(QWidget *parent, const QDate &date)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("完了メッセージ確認表 %1").arg(japaneseDate(date)));
-    setUpDaySheetPage(printer);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("印刷"));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    return printDaySheet(printer, date);
-}
-
-bool printDaySheet(QPrinter &printer, const QDate &date)
-{
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    paintDaySheet(painter, date);
-    return painter.end();
 }
 
 namespace {
@@ -418,6 +375,7 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
 
     auto *checkBox = new QGroupBox(QStringLiteral("メッセージの確認"));
     auto *checkGrid = new QGridLayout(checkBox);
+    m_checkGrid = checkGrid;
     checkGrid->addWidget(buddyLabel(QStringLiteral("生徒(&S)："), m_student), 0, 0);
     checkGrid->addWidget(m_student, 0, 1);
     checkGrid->addWidget(buddyLabel(QStringLiteral("分野(&K)："), m_category), 0, 2);
@@ -491,6 +449,54 @@ void CheckWindow::setDate(const QDate &date)
     m_dateEdit->setDate(date);
 }
 
+void CheckWindow::showNotice(const QString &text)
+{
+    m_status->setText(text);
+}
+
+void CheckWindow::addDigitPad()
+{
+    if (findChild<QWidget *>(QStringLiteral("DigitPad")))
+        return;
+    auto *pad = new QWidget;
+    pad->setObjectName(QStringLiteral("DigitPad"));
+    auto *row = new QHBoxLayout(pad);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto key = [row](const QString &text, const QString &name, const QString &accessible) {
+        auto *button = new QPushButton(text);
+        button->setObjectName(name);
+        button->setAccessibleName(accessible);
+        button->setFocusPolicy(Qt::NoFocus);
+        // A finger's width at least, on the smallest screen it is for.
+        button->setMinimumSize(44, 44);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(button);
+        return button;
+    };
+    for (int digit = 0; digit <= 9; ++digit) {
+        const QString text = QString::number(digit);
+        QPushButton *button = key(text, QStringLiteral("BtnDigit%1").arg(digit), text);
+        connect(button, &QPushButton::clicked, this, [this, text] { m_message->insert(text); });
+    }
+    QPushButton *erase = key(QStringLiteral("消す"), QStringLiteral("BtnDelete"), QStringLiteral("1文字消す"));
+    connect(erase, &QPushButton::clicked, this, [this] {
+        // Deletes the character before the cursor, or what is selected.
+        if (m_message->text().isEmpty())
+            return;
+        if (!m_message->hasSelectedText() && m_message->cursorPosition() == 0)
+            m_message->end(false);
+        m_message->backspace();
+    });
+    m_checkGrid->addWidget(pad, 2, 1, 1, 3);
+    // The verdict and its sentence move down one row, under the pad.
+    for (QWidget *below : {static_cast<QWidget *>(m_result), static_cast<QWidget *>(m_detail)}) {
+        int index = m_checkGrid->indexOf(below), r = 0, c = 0, rs = 0, cs = 0;
+        m_checkGrid->getItemPosition(index, &r, &c, &rs, &cs);
+        m_checkGrid->removeWidget(below);
+        m_checkGrid->addWidget(below, r + 1, c, rs, cs);
+    }
+}
+
 void CheckWindow::dateChanged()
 {
     const QDate date = m_dateEdit->date();
@@ -532,12 +538,31 @@ void CheckWindow::tableCellChosen(const QModelIndex &index)
 void CheckWindow::printSheet()
 {
     if (m_output.print(this, m_model.date()))
-        m_status->setText(QStringLiteral("%1の確認表を印刷しました。").arg(japaneseDate(m_model.date())));
+        m_status->setText(m_output.printedText(m_model.date()));
+}
+
+QString SheetOutput::printedText(const QDate &date) const
+{
+    return QStringLiteral("%1の確認表を印刷しました。").arg(japaneseDate(date));
+}
+
+bool SheetOutput::downloadPdf(const QByteArray &, const QString &)
+{
+    return false;
 }
 
 void CheckWindow::savePdf()
 {
     const QDate date = m_model.date();
+    if (m_output.downloadsPdf()) {
+        const QString name = daySheetFileName(date);
+        const QByteArray pdf = daySheetPdf(date);
+        if (!pdf.isEmpty() && m_output.downloadPdf(pdf, name))
+            m_status->setText(QStringLiteral("PDFをダウンロードしました：%1").arg(name));
+        else
+            m_status->setText(QStringLiteral("PDFを保存できませんでした：%1").arg(name));
+        return;
+    }
     // The dialog gives the name it confirmed, ".pdf" already added: that name
     // and no other is written.
     const QString fileName = m_output.askPdfFileName(this, daySheetFileName(date));

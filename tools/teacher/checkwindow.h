@@ -3,12 +3,14 @@
 #include "checktable.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QDate>
 #include <QWidget>
 
 #include <functional>
 
 class QComboBox;
+class QGridLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -47,6 +49,13 @@ public:
     // Opens the print dialog and prints the sheet of `date` on OK. Gives false
     // when the teacher cancels or printing fails.
     virtual bool print(QWidget *parent, const QDate &date) = 0;
+    // What the window says once print() gave true.
+    virtual QString printedText(const QDate &date) const;
+    // Whether the sheet's PDF goes to the browser, which saves it among its
+    // downloads, rather than to a file the teacher names (askPdfFileName).
+    virtual bool downloadsPdf() const { return false; }
+    // Hands the PDF to the browser as `fileName`; false when it cannot.
+    virtual bool downloadPdf(const QByteArray &pdf, const QString &fileName);
 };
 
 // Prints the sheet of `date` on a printer already set up; false when it fails.
@@ -74,6 +83,13 @@ public:
 
     QDate date() const;
     void setDate(const QDate &date);
+    // A line in the window's status line, until the date changes.
+    void showNotice(const QString &text);
+    // The digit keys 0-9 and a delete key under the message field, for a
+    // tablet with no keyboard (the browser's page brings up no on-screen
+    // keyboard). They take no focus: the field keeps it and the keyboard, if
+    // any, works as before.
+    void addDigitPad();
 
 private:
     void dateChanged();
@@ -95,6 +111,7 @@ private:
     QLineEdit *m_message;
     QLabel *m_result;
     QLabel *m_detail;
+    QGridLayout *m_checkGrid;
     QPushButton *m_printButton;
     QPushButton *m_pdfButton;
     QPushButton *m_closeButton;

@@ -9,7 +9,7 @@ texts (the string literals of src/), printable ASCII (what a pupil types in
 the letter prompt), and Qt's Japanese texts of the boxes and of the input
 field's menu (from Qt's translation file).
 
-usage: make_fonts.py OUTDIR QM_FILE SRC_DIR FONT...
+usage: make_fonts.py OUTDIR QM_FILE SRC_DIR[:SRC_DIR...] FONT...
 Writes OUTDIR/<font file name> for each FONT, and OUTDIR/characters.txt.
 """
 import os
@@ -80,7 +80,9 @@ def program_characters(src_dir):
 
 def main():
     outdir, qm, src_dir, fonts = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-    chars = program_characters(src_dir)
+    chars = set()
+    for folder in src_dir.split(os.pathsep):
+        chars.update(program_characters(folder))
     chars.update(chr(c) for c in range(0x20, 0x7F))
     for context, translation in qm_translations(qm):
         if context in QT_CONTEXTS:

@@ -17,3 +17,8 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
 // the program title, the end of the program only by the main window, and
 // Qt's own texts (the letter prompt's buttons) in Japanese.
 void prepareApplication();
+
+// The browser's: loads the fonts that come inside the page's program and
+// makes the Gothic the application's font (program_web.cpp; the teacher's
+// check page calls it too).
+void loadPageFonts();

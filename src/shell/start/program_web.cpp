@@ -42,9 +42,12 @@ namespace {
 // (its norumitoMount) before the program starts.
 const QString webWorkDir = QStringLiteral("/norumito");
 
+} // namespace
+
 // The fonts shipped with the page (cut down to the characters the program
 // shows): the look-alikes the desktop chooses for the layouts' fonts, every
 // file the build put under :/fonts (named in cmake/webfonts.cmake).
+// Also the teacher's check page's (tools/teacher/check_web.cpp).
 void loadPageFonts()
 {
     const QDir fonts(QStringLiteral(":/fonts"));
@@ -54,8 +57,6 @@ void loadPageFonts()
     // a Japanese Windows' message font (9 points at 96 dpi).
     QApplication::setFont(makeFont(fontname::msPGothic, 12));
 }
-
-} // namespace
 
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
 {
