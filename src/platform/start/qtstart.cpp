@@ -92,10 +92,18 @@ bool installQtJapanese()
     // Japanese whatever the system's language: the whole program is.
     // From Qt's installed translations, or, in the browser build, which has
     // no installed files, from the copy the program carries as a resource.
+    // The browser build goes to its copy at once: the search through the
+    // installed folder's names for the locale finds nothing there and costs
+    // a few milliseconds of the page's start on a slow device.
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-        && !translator->load(QStringLiteral(":/translations/qtbase_ja.qm"))) {
+#ifdef Q_OS_WASM
+    const bool installed = false;
+#else
+    const bool installed
+        = translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+#endif
+    if (!installed && !translator->load(QStringLiteral(":/translations/qtbase_ja.qm"))) {
         delete translator;
         return false;
     }
