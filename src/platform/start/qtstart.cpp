@@ -99,9 +99,8 @@ bool installQtJapanese()
 #ifdef Q_OS_WASM
     const bool installed = false;
 #else
-    const bool installed
-        = translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const bool installed = translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 #endif
     if (!installed && !translator->load(QStringLiteral(":/translations/qtbase_ja.qm"))) {
         delete translator;
