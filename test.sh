@@ -86,7 +86,7 @@ fi
 # part runs (ended on exit if the run stops first).
 qt_builds=()
 [ "$windows" = yes ] && qt_builds+=(windows)
-[ "$web" != no ] && qt_builds+=(web)
+[ "$web" != no ] && qt_builds+=(web68)
 start_qt_builds "${qt_builds[@]}"
 ensure_packages "${packages[@]}"
 
