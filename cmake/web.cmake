@@ -121,9 +121,10 @@ file(CONFIGURE OUTPUT ${NORUMITO_NEVER_WAIT_IN_FILE} CONTENT "${never_wait_in}\n
 # shared CMakeLists). Qt 6.8's platform finds its windows' elements through
 # JSEvents and specialHTMLTargets and reaches the page through embind (which
 # Qt 6.4 linked into every program by itself), and qtLoad() calls main()
-# itself (callMain) once the module is made; Qt 6.4 made the module itself.
+# itself (callMain) once the module is made and asks for the module's file
+# system (FS) whether or not it copies files in; Qt 6.4 made the module itself.
 if(NORUMITO_QT_LOADER)
-  set(NORUMITO_WEB_RUNTIME_METHODS UTF16ToString,stringToUTF16,JSEvents,specialHTMLTargets,callMain)
+  set(NORUMITO_WEB_RUNTIME_METHODS UTF16ToString,stringToUTF16,JSEvents,specialHTMLTargets,callMain,FS)
   set(NORUMITO_WEB_MODULE_OPTIONS "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=createQtAppInstance" -lembind)
 else()
   set(NORUMITO_WEB_RUNTIME_METHODS UTF16ToString,stringToUTF16)
