@@ -72,7 +72,8 @@ test('the site\'s data cleared while the program runs: the next 登録 makes the
 
 // The policy a school's server may send: scripts from the page's own server
 // only, the browser's WebAssembly compiler, styles from the server only.
-const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+// The title bars' buttons are data: images (Qt's browser platform), hence img-src.
+const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:";
 
 test('behind a strict Content-Security-Policy the program runs: a drill and a registration', async () => {
   const site = await servePage(undefined, { headers: { 'Content-Security-Policy': strictPolicy } });

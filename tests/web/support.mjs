@@ -247,10 +247,6 @@ export function pageAndBrowser() {
   return shared;
 }
 
-// What a browser without WebGL reads on the page.
-export const noWebGLNotice = 'このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
-  'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。';
-
 // Debian's Chromium, headless, with software WebGL; none of its own network
 // traffic (this machine has no network).
 const chromiumOptions = {
