@@ -146,20 +146,35 @@ build_windows() {
     (cd "$dir" && cpack -G NSIS >/dev/null)
 }
 
-# build_web DIR [OPTION...]: builds Qt 6.8 for the browser when it is missing
-# (scripts/qt_web68.sh), then the web preset into DIR inside the Debian 13
+# Which Qt the browser build uses: Qt 6.4 of this machine's Debian 12
+# (scripts/qt_web.sh, the default for now), or with NORUMITO_WEB_QT=6.8 Qt
+# 6.8 built in a Debian 13 root (scripts/qt_web68.sh). web_qt prints the name
+# start_qt_builds and wait_qt_build know it by (web, web68).
+web_qt() {
+    if [ "${NORUMITO_WEB_QT:-6.4}" = 6.8 ]; then echo web68; else echo web; fi
+}
+
+# build_web DIR [OPTION...]: builds Qt for the browser when it is missing,
+# then the web preset into DIR: the page's folder DIR/site as a school serves
+# it (index.html, the program, its fonts inside it, the licences), and
+# DIR/site-probed, the same page whose program carries the read-only probe
+# the browser tests and the benchmark drive. Options after DIR go to the
+# build (--target ...). With Qt 6.8 the page is built inside the Debian 13
 # build root (whose emscripten Qt 6.8 was built with, and whose Qt tools are
-# 6.8's): the page's folder DIR/site as a school serves it (index.html, the
-# program, its fonts inside it, the licences), and DIR/site-probed, the same
-# page whose program carries the read-only probe the browser tests and the
-# benchmark drive. The checkout and the Qt cache are seen at their own paths
-# inside the root. Options after DIR go to the build (--target ...).
+# 6.8's), the checkout and the Qt cache seen there at their own paths.
 build_web() {
-    local dir=$1 qt env
+    local dir=$1 qt env name
     shift
-    wait_qt_build web68
-    qt=$(bash scripts/qt_web68.sh)
-    env=$(bash scripts/qt_web68.sh --env)
+    name=$(web_qt)
+    wait_qt_build "$name"
+    qt=$(bash "scripts/qt_$name.sh")
+    env=$(bash "scripts/qt_$name.sh" --env)
+    if [ "$name" = web ]; then
+        eval "$env"
+        NORUMITO_QT_WEB=$qt cmake --preset web -B "$dir" >/dev/null
+        cmake --build "$dir" --parallel "$(nproc)" "$@"
+        return
+    fi
     mkdir -p "$dir"
     bash scripts/debian13_root.sh --run "$PWD:$(dirname "$qt")" bash -c "
         set -e

@@ -818,8 +818,9 @@
   }
 
   // A page answered by its kept copy reads the program at once, and asks the
-  // server about a new version at once, before anything else takes the
-  // page's own thread: the compile goes on beside the rest of the start.
+  // server about a new version at once, before the checks that take the
+  // page's own thread (WebGL's, where the program needs it, which may take
+  // some hundred milliseconds): the compile goes on beside them.
   function readKept() {
     var program = readProgram(window.norumitoBuild);
     program.asked = askServer(checkWaitMs);
@@ -929,13 +930,35 @@
       showNotice(texts.cannotStart + '（' + error + '）', true);
   }
 
-  // The start in this tab: the kept copy's program read at once, then the
-  // program. (Qt 6.8 draws the program's windows on 2D canvases: a browser
-  // without WebGL runs it, and the page asks nothing of WebGL.)
+  // Whether this browser gives WebGL, which a program built on Qt 6.4 draws
+  // with. Qt 6.8 (whose builds carry Qt's loader) draws every window on a 2D
+  // canvas: a browser without WebGL runs it, and nothing is asked of WebGL.
+  function webglAvailable() {
+    try {
+      var canvas = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext && (canvas.getContext('webgl2') || canvas.getContext('webgl')));
+    } catch (e) {
+      return false;
+    }
+  }
+  function needsWebGL(build) {
+    return !!build && !listOf(build).has(qtLoader);
+  }
+
+  // The start in this tab: the kept copy's program read at once, the WebGL
+  // check where the program needs WebGL (its first context may take the
+  // page's thread for some hundred milliseconds), then the program.
   function begin() {
     var container = workers();
     var kept = ownController(container) && window.norumitoBuild ? readKept() : null;
-    return kept ? startKept(container, kept) : startFromServer(container);
+    return (kept ? kept.begun : Promise.resolve()).then(function () {
+      if (needsWebGL(window.norumitoBuild) && !webglAvailable()) {
+        showNotice('このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
+                   'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。', false);
+        return new Promise(function () {});
+      }
+      return kept ? startKept(container, kept) : startFromServer(container);
+    });
   }
 
   // Starts the program in this tab, holding the page's lock until it ends

@@ -6,8 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text,
-         until } from './support.mjs';
+import { chromebook, drawsWithWebGL, newContext, noWebGLNotice, openProgram, pageAndBrowser, press, rect, register, tablet, text,
+         until, withoutWebGL } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const shared = pageAndBrowser();
@@ -231,29 +231,23 @@ for (const [what, take, message] of cannotRun) {
   });
 }
 
-// The windows are drawn on 2D canvases: a browser without WebGL (hardware
-// acceleration off, an old tablet) runs the program, and nothing asks for a
-// WebGL context.
-test('a browser without WebGL runs the program, drawn without it', async () => {
+// A browser without WebGL (hardware acceleration off, an old tablet): a
+// program on Qt 6.4 needs it, and the pupil reads why in Japanese; one on Qt
+// 6.8 draws its windows on 2D canvases and runs, asking nothing of WebGL.
+test('a browser without WebGL runs the program on Qt 6.8, and gets the reason in Japanese on Qt 6.4', async () => {
   const context = await newContext(shared.browser, chromebook);
-  await context.addInitScript(() => {
-    const own = HTMLCanvasElement.prototype.getContext;
-    window.norumitoWebGLAsked = 0;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      if (/webgl/i.test(kind)) {
-        window.norumitoWebGLAsked++;
-        return null;
-      }
-      return own.call(this, kind, ...rest);
-    };
-    delete window.WebGLRenderingContext;
-    delete window.WebGL2RenderingContext;
-  });
+  await context.addInitScript(withoutWebGL);
   const page = await openProgram(context, shared.site.url);
-  assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
-  assert.equal((await rect(page, 'F_Main')).visible, true, 'the main window is up');
-  assert.equal(await page.evaluate(() => window.norumitoWebGLAsked), 0, 'no WebGL context asked for');
-  await press(page, 'F_Main/BtnReset');
-  assert.deepEqual(page.problems, []);
+  if (drawsWithWebGL(shared.site.root)) {
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
+    assert.equal(await page.locator('#notice-text').textContent(), noWebGLNotice);
+    assert.ok(await page.locator('#notice-text').isVisible());
+  } else {
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+    assert.equal((await rect(page, 'F_Main')).visible, true, 'the main window is up');
+    assert.equal(await page.evaluate(() => window.norumitoWebGLAsked), 0, 'no WebGL context asked for');
+    await press(page, 'F_Main/BtnReset');
+    assert.deepEqual(page.problems, []);
+  }
   await context.close();
 });
