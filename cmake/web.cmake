@@ -34,6 +34,11 @@ set_target_properties(norumito-probed PROPERTIES OUTPUT_NAME norumito
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probed)
 target_sources(norumito PRIVATE src/shell/webprobe_none.cpp)
 
+# Qt's licence as Debian gives it: Debian 13 names Qt's core library
+# libqt6core6t64, Debian 12 libqt6core6.
+find_file(NORUMITO_QT_COPYRIGHT copyright PATHS /usr/share/doc/libqt6core6t64 /usr/share/doc/libqt6core6
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
 # The page's files beside the program: web/, the icons, and the licences of
 # what it carries (the fonts, Qt).
 set(NORUMITO_WEB_PAGE_FILES
@@ -47,7 +52,17 @@ set(NORUMITO_WEB_PAGE_FILES
   ${CMAKE_SOURCE_DIR}/data/copyright licenses/norumito.txt
   /usr/share/doc/fonts-ipafont-gothic/copyright licenses/fonts-ipafont-gothic.txt
   /usr/share/doc/fonts-liberation/copyright licenses/fonts-liberation.txt
-  /usr/share/doc/libqt6core6/copyright licenses/qt6-base.txt)
+  ${NORUMITO_QT_COPYRIGHT} licenses/qt6-base.txt)
+# Qt 6.5 and later start the program through Qt's own loader, qtLoad()
+# (qtloader.js, which the page loads before the program), and no longer make
+# every executable a module named createQtAppInstance: the program's link
+# names it so itself (below), for the page to hand to qtLoad().
+if(Qt6Core_VERSION VERSION_GREATER_EQUAL 6.5)
+  list(APPEND NORUMITO_WEB_PAGE_FILES ${QT6_INSTALL_PREFIX}/plugins/platforms/qtloader.js qtloader.js)
+  set(NORUMITO_QT_LOADER ON)
+else()
+  set(NORUMITO_QT_LOADER OFF)
+endif()
 
 # Asyncify (the modal boxes, below) rewrites every function that a box's wait
 # could pass through, so that the browser's stack can be put aside and
@@ -100,6 +115,21 @@ set(NORUMITO_NEVER_WAIT_IN
 list(JOIN NORUMITO_NEVER_WAIT_IN "\n" never_wait_in)
 set(NORUMITO_NEVER_WAIT_IN_FILE ${CMAKE_BINARY_DIR}/asyncify-never-wait-in.txt)
 file(CONFIGURE OUTPUT ${NORUMITO_NEVER_WAIT_IN_FILE} CONTENT "${never_wait_in}\n" @ONLY)
+
+# What Qt's browser platform and its loader call on the module
+# (qt_add_executable would add them; the program is a plain executable of the
+# shared CMakeLists). Qt 6.8's platform finds its windows' elements through
+# JSEvents and specialHTMLTargets and reaches the page through embind (which
+# Qt 6.4 linked into every program by itself), and qtLoad() calls main()
+# itself (callMain) once the module is made and asks for the module's file
+# system (FS) whether or not it copies files in; Qt 6.4 made the module itself.
+if(NORUMITO_QT_LOADER)
+  set(NORUMITO_WEB_RUNTIME_METHODS UTF16ToString,stringToUTF16,JSEvents,specialHTMLTargets,callMain,FS)
+  set(NORUMITO_WEB_MODULE_OPTIONS "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=createQtAppInstance" -lembind)
+else()
+  set(NORUMITO_WEB_RUNTIME_METHODS UTF16ToString,stringToUTF16)
+  set(NORUMITO_WEB_MODULE_OPTIONS)
+endif()
 
 # norumito_web_site(TARGET SITE [ALL] [PAGE_FILES from to...]): puts the
 # program TARGET (linked as norumito.js and norumito.wasm) with the page's
@@ -206,7 +236,8 @@ function(norumito_web_program target site)
     "SHELL:-s ASYNCIFY_REMOVE=@${NORUMITO_NEVER_WAIT_IN_FILE}"
     # What Qt's browser platform calls on the module (qt_add_executable would
     # add it; the program is a plain executable of the shared CMakeLists).
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=${NORUMITO_WEB_RUNTIME_METHODS}"
+    ${NORUMITO_WEB_MODULE_OPTIONS}
     -Os
     # One more optimisation over the whole program after asyncify has
     # instrumented it (emcc optimises before): 0.34 MB less WebAssembly, 38 KB
@@ -254,7 +285,8 @@ endforeach()
 qt_add_resources(norumito-floor "floor_fonts" PREFIX "/fonts" BASE ${NORUMITO_WEB_FONTS}
                  FILES ${NORUMITO_WEB_FONT_FILES})
 target_link_options(norumito-floor PRIVATE
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF16ToString,stringToUTF16"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=${NORUMITO_WEB_RUNTIME_METHODS}"
+  ${NORUMITO_WEB_MODULE_OPTIONS}
   -Os
   "SHELL:-s BINARYEN_EXTRA_PASSES=-Oz"
   "SHELL:-s DYNAMIC_EXECUTION=0")

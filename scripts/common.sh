@@ -64,6 +64,11 @@ NORUMITO_QT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev pe
 # Ninja, and dpkg-dev, which unpacks the source package.
 NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
 
+# Qt 6.8 for the browser, built by scripts/qt_web68.sh inside a Debian 13
+# build root of its own (scripts/debian13_root.sh), which debootstrap makes:
+# nothing of Debian 13 goes into this machine's system.
+NORUMITO_QT_WEB68_PACKAGES=(debootstrap)
+
 # The browser build of the program and its checks (./package.sh web,
 # ./test.sh --web): the fonts it ships, cut down with fontTools, zip for the
 # page's archive, and Debian's Chromium, which Playwright drives. Node.js and
@@ -141,18 +146,43 @@ build_windows() {
     (cd "$dir" && cpack -G NSIS >/dev/null)
 }
 
-# build_web DIR: builds Qt for the browser when it is missing
-# (scripts/qt_web.sh), then the web preset into DIR: the page's folder
-# DIR/site as a school serves it (index.html, the program, its fonts inside
-# it, the licences), and DIR/site-probed, the same page whose program carries
-# the read-only probe the browser tests and the benchmark drive.
+# Which Qt the browser build uses: Qt 6.4 of this machine's Debian 12
+# (scripts/qt_web.sh, the default for now), or with NORUMITO_WEB_QT=6.8 Qt
+# 6.8 built in a Debian 13 root (scripts/qt_web68.sh). web_qt prints the name
+# start_qt_builds and wait_qt_build know it by (web, web68).
+web_qt() {
+    if [ "${NORUMITO_WEB_QT:-6.4}" = 6.8 ]; then echo web68; else echo web; fi
+}
+
+# build_web DIR [OPTION...]: builds Qt for the browser when it is missing,
+# then the web preset into DIR: the page's folder DIR/site as a school serves
+# it (index.html, the program, its fonts inside it, the licences), and
+# DIR/site-probed, the same page whose program carries the read-only probe
+# the browser tests and the benchmark drive. Options after DIR go to the
+# build (--target ...). With Qt 6.8 the page is built inside the Debian 13
+# build root (whose emscripten Qt 6.8 was built with, and whose Qt tools are
+# 6.8's), the checkout and the Qt cache seen there at their own paths.
 build_web() {
-    local dir=$1 qt
-    wait_qt_build web
-    qt=$(bash scripts/qt_web.sh)
-    eval "$(bash scripts/qt_web.sh --env)"
-    NORUMITO_QT_WEB=$qt cmake --preset web -B "$dir" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    local dir=$1 qt env name
+    shift
+    name=$(web_qt)
+    wait_qt_build "$name"
+    qt=$(bash "scripts/qt_$name.sh")
+    env=$(bash "scripts/qt_$name.sh" --env)
+    if [ "$name" = web ]; then
+        eval "$env"
+        NORUMITO_QT_WEB=$qt cmake --preset web -B "$dir" >/dev/null
+        cmake --build "$dir" --parallel "$(nproc)" "$@"
+        return
+    fi
+    mkdir -p "$dir"
+    bash scripts/debian13_root.sh --run "$PWD:$(dirname "$qt")" bash -c "
+        set -e
+        cd '$PWD'
+        $env
+        export NORUMITO_QT_WEB='$qt'
+        cmake --preset web -B '$dir' >/dev/null
+        cmake --build '$dir' --parallel $(nproc) $*"
 }
 
 # make_web_zip SITE OUT [NAME]: the static files of the page in the folder

@@ -64,15 +64,6 @@
     freshReload();
   });
 
-  function webglAvailable() {
-    try {
-      var canvas = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext && (canvas.getContext('webgl2') || canvas.getContext('webgl')));
-    } catch (e) {
-      return false;
-    }
-  }
-
   // ---- A phone's screen ----
   //
   // The program's windows are laid out in fixed pixels (the main window is
@@ -463,6 +454,8 @@
   // it is (norumito.wasm), for a browser that cannot unpack a stream.
   var packedProgram = 'norumito-gzip.wasm';
   var plainProgram = 'norumito.wasm';
+  // Qt's own loader, beside the program of a build on Qt 6.5 or later.
+  var qtLoader = 'qtloader.js';
   var programFile = typeof DecompressionStream === 'function' ? packedProgram : plainProgram;
   // The one of the two that this browser never reads, and its worker never
   // keeps.
@@ -642,23 +635,24 @@
     });
   }
 
-  // The program's script, checked by the browser against the list
-  // (integrity) before it runs. A copy that fails the check (or does not
-  // come) is asked for again at an address of its own, past every cache;
-  // if that fails too, the reason is found out: no network, another page,
-  // or a server that still has another file.
-  function loadProgramScript(entry) {
+  // One of the program's scripts (its own, norumito.js, and Qt's loader,
+  // qtloader.js, where the build has one), checked by the browser against
+  // the list (integrity) before it runs. A copy that fails the check (or
+  // does not come) is asked for again at an address of its own, past every
+  // cache; if that fails too, the reason is found out: no network, another
+  // page, or a server that still has another file.
+  function loadProgramScript(name, entry) {
     var sha = entry && entry[1];
-    return loadScript('norumito.js', sha).catch(function () {
+    return loadScript(name, sha).catch(function () {
       if (!sha)
-        throw failure('download', 'norumito.js');
-      return loadScript('norumito.js?v=' + sha.slice(0, 16), sha).catch(function () {
-        return fetch('norumito.js', { cache: 'reload', credentials: 'same-origin' }).then(function (response) {
+        throw failure('download', name);
+      return loadScript(name + '?v=' + sha.slice(0, 16), sha).catch(function () {
+        return fetch(name, { cache: 'reload', credentials: 'same-origin' }).then(function (response) {
           if (notOurs(response, 'text/javascript'))
-            throw failure('notOurs', 'norumito.js');
+            throw failure('notOurs', name);
           if (!response.ok)
-            throw failure('download', 'norumito.js: ' + response.status);
-          throw failure('mixed', 'norumito.js is not the file of this version');
+            throw failure('download', name + ': ' + response.status);
+          throw failure('mixed', name + ' is not the file of this version');
         }, function (error) {
           throw failure('download', String(error && error.message || error));
         });
@@ -698,7 +692,9 @@
         return compileProgram(response, entry[0]).then(function (got) { return got.compiled; });
       return downloadProgram(entry);
     });
-    var script = loadProgramScript(files.get('norumito.js'));
+    var script = Promise.all([
+      files.has(qtLoader) ? loadProgramScript(qtLoader, files.get(qtLoader)) : null,
+      loadProgramScript('norumito.js', files.get('norumito.js'))]);
     // Their failures are told once the start comes to them.
     wasm.catch(function () {});
     script.catch(function () {});
@@ -744,8 +740,10 @@
     container.id = 'program';
     container.setAttribute('aria-label', 'ノルミト変換');
     screen.insertBefore(container, screen.firstChild);
-    return window.createQtAppInstance({
-      qtContainerElements: [container],
+    var aborted = function (what) {
+      showNotice('ノルミト変換が止まりました。ページを読み込み直してください。（' + what + '）', true);
+    };
+    var config = {
       instantiateWasm: function (imports, done) {
         WebAssembly.instantiate(wasmModule, imports).then(function (instance) {
           done(instance, wasmModule);
@@ -757,9 +755,7 @@
       },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
-      onAbort: function (what) {
-        showNotice('ノルミト変換が止まりました。ページを読み込み直してください。（' + what + '）', true);
-      },
+      onAbort: aborted,
       // The browser keeps nothing for this site (a private window, a
       // policy): the pupil is told before registering. The program runs
       // as usual; a registration then shows the written error box.
@@ -780,7 +776,27 @@
         // The program writes nothing more: another tab may start it now.
         programEnded();
       }
-    }).then(function (module) {
+    };
+    var started;
+    if (typeof window.qtLoad === 'function') {
+      // Qt's loader (Qt 6.5 and later) makes the module and calls main()
+      // itself; it reports a stop through its own onExit, with the reason,
+      // and calls the module's onAbort without one.
+      config.onAbort = undefined;
+      config.qt = {
+        entryFunction: window.createQtAppInstance,
+        containerElements: [container],
+        onExit: function (exit) {
+          if (exit.crashed)
+            aborted(exit.text);
+        }
+      };
+      started = window.qtLoad(config);
+    } else {
+      config.qtContainerElements = [container];
+      started = window.createQtAppInstance(config);
+    }
+    return started.then(function (module) {
       state.module = module;
     });
   }
@@ -803,8 +819,8 @@
 
   // A page answered by its kept copy reads the program at once, and asks the
   // server about a new version at once, before the checks that take the
-  // page's own thread (WebGL's, which may take some hundred milliseconds):
-  // the compile goes on beside them.
+  // page's own thread (WebGL's, where the program needs it, which may take
+  // some hundred milliseconds): the compile goes on beside them.
   function readKept() {
     var program = readProgram(window.norumitoBuild);
     program.asked = askServer(checkWaitMs);
@@ -914,14 +930,29 @@
       showNotice(texts.cannotStart + '（' + error + '）', true);
   }
 
+  // Whether this browser gives WebGL, which a program built on Qt 6.4 draws
+  // with. Qt 6.8 (whose builds carry Qt's loader) draws every window on a 2D
+  // canvas: a browser without WebGL runs it, and nothing is asked of WebGL.
+  function webglAvailable() {
+    try {
+      var canvas = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext && (canvas.getContext('webgl2') || canvas.getContext('webgl')));
+    } catch (e) {
+      return false;
+    }
+  }
+  function needsWebGL(build) {
+    return !!build && !listOf(build).has(qtLoader);
+  }
+
   // The start in this tab: the kept copy's program read at once, the WebGL
-  // check (its first context may take the page's thread for some hundred
-  // milliseconds), then the program.
+  // check where the program needs WebGL (its first context may take the
+  // page's thread for some hundred milliseconds), then the program.
   function begin() {
     var container = workers();
     var kept = ownController(container) && window.norumitoBuild ? readKept() : null;
     return (kept ? kept.begun : Promise.resolve()).then(function () {
-      if (!webglAvailable()) {
+      if (needsWebGL(window.norumitoBuild) && !webglAvailable()) {
         showNotice('このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
                    'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。', false);
         return new Promise(function () {});

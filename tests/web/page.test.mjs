@@ -6,8 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, newContext, noWebGLNotice, openProgram, pageAndBrowser, press, rect, register, tablet, text,
-         until } from './support.mjs';
+import { chromebook, drawsWithWebGL, newContext, noWebGLNotice, openProgram, pageAndBrowser, press, rect, register, tablet, text,
+         until, withoutWebGL } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const shared = pageAndBrowser();
@@ -166,8 +166,13 @@ test('on an iPad held upright at a device-pixel ratio of 2 the main window fits,
   const main = await rect(page, 'F_Main');
   assert.ok(main.x >= 0 && main.y >= 0 && main.x + main.w <= 768 && main.y + main.h <= 1024, JSON.stringify(main));
   assert.ok(Math.abs(main.x + main.w / 2 - 768 / 2) <= 8, `centred across: ${JSON.stringify(main)}`);
+  // The main window's canvas: the largest one shown. Qt 6.8 gives every
+  // window a canvas of its own inside the screen's shadow root.
   const canvas = await page.evaluate(() => {
-    const c = document.querySelector('#program canvas');
+    const host = document.querySelector('#program');
+    const roots = [host, ...[...host.querySelectorAll('*')].map((e) => e.shadowRoot).filter(Boolean)];
+    const area = (c) => c.getBoundingClientRect().width * c.getBoundingClientRect().height;
+    const c = roots.flatMap((r) => [...r.querySelectorAll('canvas')]).sort((a, b) => area(b) - area(a))[0];
     return { w: c.width, h: c.height, cssW: c.getBoundingClientRect().width, cssH: c.getBoundingClientRect().height };
   });
   assert.equal(canvas.w, Math.round(canvas.cssW * 2), JSON.stringify(canvas));
@@ -213,7 +218,6 @@ test('a second tab waits while the program is open in another tab, and starts by
 const cannotRun = [
   ['WebAssembly', () => { delete window.WebAssembly; },
    'このブラウザーでは ノルミト変換 を動かせません（WebAssembly が使えません）。Chrome、Safari、Edge、Firefox の新しい版で開いてください。'],
-  ['WebGL', () => { HTMLCanvasElement.prototype.getContext = () => null; }, noWebGLNotice],
 ];
 for (const [what, take, message] of cannotRun) {
   test(`a browser without ${what} gets the reason in Japanese`, async () => {
@@ -226,3 +230,24 @@ for (const [what, take, message] of cannotRun) {
     await context.close();
   });
 }
+
+// A browser without WebGL (hardware acceleration off, an old tablet): a
+// program on Qt 6.4 needs it, and the pupil reads why in Japanese; one on Qt
+// 6.8 draws its windows on 2D canvases and runs, asking nothing of WebGL.
+test('a browser without WebGL runs the program on Qt 6.8, and gets the reason in Japanese on Qt 6.4', async () => {
+  const context = await newContext(shared.browser, chromebook);
+  await context.addInitScript(withoutWebGL);
+  const page = await openProgram(context, shared.site.url);
+  if (drawsWithWebGL(shared.site.root)) {
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
+    assert.equal(await page.locator('#notice-text').textContent(), noWebGLNotice);
+    assert.ok(await page.locator('#notice-text').isVisible());
+  } else {
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+    assert.equal((await rect(page, 'F_Main')).visible, true, 'the main window is up');
+    assert.equal(await page.evaluate(() => window.norumitoWebGLAsked), 0, 'no WebGL context asked for');
+    await press(page, 'F_Main/BtnReset');
+    assert.deepEqual(page.problems, []);
+  }
+  await context.close();
+});

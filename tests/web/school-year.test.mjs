@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { chromebook, newContext, openProgram, pageAndBrowser, press, programFile, recordSounds, rect, servePage,
+import { chromebook, newContext, openProgram, pageAndBrowser, press, programFile, recordSounds, rect, releaseOf, servePage,
          soundsStarted, tablet, text, until } from './support.mjs';
 
 const shared = pageAndBrowser();
@@ -58,9 +58,20 @@ for (const [how, serviceWorkers] of [['kept by the worker', 'allow'], ['read by 
       const page = await context.newPage();
       await page.goto(site.url);
       await until(() => site.held.length, (n) => n > 0, 30000, 'the download held');
-      // The bar moved with the part that came, then stands still.
-      await until(() => page.evaluate(() => document.getElementById('loading-bar').value), (v) => v > 0, 10000,
-                  'the bar moving');
+      // The bar moved with the part that came, then stands still. The worker
+      // fetches the version's files side by side and tells each one's
+      // progress: the clock is stepped only once all but the held rest of
+      // the program has been told (to within the worker's steps of a
+      // hundredth), or a late file would move the bar inside the stepped time.
+      let moved = 0;
+      if (serviceWorkers === 'allow') {
+        const kept = releaseOf(site.root).files.filter(([name]) => name !== 'norumito.wasm');
+        const total = kept.reduce((sum, f) => sum + f[1], 0);
+        const held = fs.statSync(path.join(site.root, programFile)).size - (1 << 19);
+        moved = 95 * ((total - held) / total - 0.01);
+      }
+      await until(() => page.evaluate(() => document.getElementById('loading-bar').value),
+                  (v) => v > moved, 10000, 'the bar moving');
       assert.equal(await phase(page), 'loading');
       // The page gives up ten seconds (of its clock) after the download last
       // moved. The last pieces that did come may still reach the page after
