@@ -48,20 +48,8 @@ web_env() {
     echo "export NODE_PATH=/usr/share/nodejs"
 }
 
-# The same choices as Qt 6.4's build (scripts/qt_web.sh): what the pupil's
-# program does not use in the browser is left out.
-features=(
-    -DFEATURE_optimize_size=ON
-    -DFEATURE_thread=OFF
-    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
-    -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_testlib=OFF
-    -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF
-    -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_movie=OFF
-    -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_filedialog=OFF
-    -DFEATURE_calendarwidget=OFF -DFEATURE_mdiarea=OFF -DFEATURE_wizard=OFF
-    -DFEATURE_dockwidget=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
-    -DFEATURE_graphicsview=OFF
-)
+# The same choices as Qt 6.4's build: one list for both.
+source "$here/scripts/qt_web_features.sh"
 patch_digest() {
     cat "$patches"/*.patch 2>/dev/null | sha256sum | cut -c1-16
 }
