@@ -11,19 +11,20 @@ endif()
 
 set(faults "")
 
-file(STRINGS "${SOURCE_DIR}/data/changelog" entries REGEX "^norumito \\(")
-list(GET entries 0 newest)
-string(REGEX REPLACE "^norumito \\(([^)]*)\\).*" "\\1" changelog "${newest}")
-if(NOT changelog STREQUAL VERSION)
-  string(APPEND faults "\n  data/changelog's newest entry is ${changelog}")
-endif()
+# The version in the first line of FILE that matches LINE, taken out by
+# PICK (a regular expression whose first group is the version); a fault
+# named by WHAT when it is not VERSION.
+function(check_newest file line pick what)
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "${line}")
+  list(GET lines 0 newest)
+  string(REGEX REPLACE "${pick}" "\\1" named "${newest}")
+  if(NOT named STREQUAL VERSION)
+    set(faults "${faults}\n  ${file}'s newest ${what} is ${named}" PARENT_SCOPE)
+  endif()
+endfunction()
 
-file(STRINGS "${SOURCE_DIR}/data/org.norumito.Norumito.metainfo.xml" releases REGEX "<release ")
-list(GET releases 0 newest)
-string(REGEX REPLACE ".*<release version=\"([^\"]*)\".*" "\\1" metainfo "${newest}")
-if(NOT metainfo STREQUAL VERSION)
-  string(APPEND faults "\n  data/org.norumito.Norumito.metainfo.xml's newest release is ${metainfo}")
-endif()
+check_newest(data/changelog "^norumito \\(" "^norumito \\(([^)]*)\\).*" entry)
+check_newest(data/org.norumito.Norumito.metainfo.xml "<release " ".*<release version=\"([^\"]*)\".*" release)
 
 if(faults)
   message(FATAL_ERROR "the version is ${VERSION} (CMakeLists.txt), but:${faults}")

@@ -707,7 +707,9 @@
   // another, is told, never run.
   function checkPageFiles(build) {
     var files = listOf(build);
-    return Promise.all(['index.html', 'sha256.js', 'norumito-page.js', 'norumito-page.css'].map(function (name) {
+    // The build's file is left out: the server's copy of it was just read.
+    var own = pageFiles.filter(function (name) { return name !== 'norumito-build.js'; });
+    return Promise.all(own.map(function (name) {
       var entry = files.get(name);
       if (!entry)
         return Promise.resolve(false);
