@@ -21,14 +21,14 @@ build-bench/norumito-bench || missed+=(desktop)
 
 # The browser build, when Qt for the browser is built on this machine, with
 # the floor its start is measured against (cmake/web.cmake).
-if bash "scripts/qt_$(web_qt).sh" --check; then
+if bash scripts/qt_web.sh --check; then
     ensure_packages "${NORUMITO_WEB_PACKAGES[@]}"
     build_web build-web
     build_web build-web --target norumito-floor_site
     floor_zip=$(make_web_zip build-web/site-floor build-web/package-floor)
     NORUMITO_WEB_FLOOR_ZIP=$floor_zip web_node build-web tools/bench/web_bench.mjs || missed+=(browser)
 else
-    echo "Browser measures skipped: Qt for the browser is not built on this machine (scripts/qt_$(web_qt).sh)."
+    echo "Browser measures skipped: Qt for the browser is not built on this machine (scripts/qt_web.sh)."
 fi
 
 if [ ${#missed[@]} -gt 0 ]; then

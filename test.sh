@@ -86,7 +86,7 @@ fi
 # part runs (ended on exit if the run stops first).
 qt_builds=()
 [ "$windows" = yes ] && qt_builds+=(windows)
-[ "$web" != no ] && qt_builds+=("$(web_qt)")
+[ "$web" != no ] && qt_builds+=(web)
 start_qt_builds "${qt_builds[@]}"
 ensure_packages "${packages[@]}"
 
@@ -94,8 +94,7 @@ ensure_packages "${packages[@]}"
 # (web_node in scripts/common.sh). The tests drive the page whose program
 # carries the probe; the page a school gets is checked to carry none of it.
 web_checks() {
-    # Qt 6.4 and Qt 6.8 (NORUMITO_WEB_QT=6.8) each in a build tree of its own.
-    web_node "build-$(web_qt)" --test --test-concurrency=1 "${node_filter[@]}" "${web_tests[@]}"
+    web_node build-web --test --test-concurrency=1 "${node_filter[@]}" "${web_tests[@]}"
 }
 
 if [ "$web" = only ]; then

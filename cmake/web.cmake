@@ -53,16 +53,15 @@ set(NORUMITO_WEB_PAGE_FILES
   /usr/share/doc/fonts-ipafont-gothic/copyright licenses/fonts-ipafont-gothic.txt
   /usr/share/doc/fonts-liberation/copyright licenses/fonts-liberation.txt
   ${NORUMITO_QT_COPYRIGHT} licenses/qt6-base.txt)
-# Qt 6.5 and later start the program through Qt's own loader, qtLoad()
-# (qtloader.js, which the page loads before the program), and no longer make
-# every executable a module named createQtAppInstance: the program's link
-# names it so itself (below), for the page to hand to qtLoad().
-if(Qt6Core_VERSION VERSION_GREATER_EQUAL 6.5)
-  list(APPEND NORUMITO_WEB_PAGE_FILES ${QT6_INSTALL_PREFIX}/plugins/platforms/qtloader.js qtloader.js)
-  set(NORUMITO_QT_LOADER ON)
-else()
-  set(NORUMITO_QT_LOADER OFF)
+# The page is built on Qt 6.8 (scripts/qt_web.sh), which starts the program
+# through its own loader, qtLoad() (qtloader.js, which the page loads before
+# the program): the program's link names the module createQtAppInstance
+# itself (below), for the page to hand to qtLoad().
+if(Qt6Core_VERSION VERSION_LESS 6.8)
+  message(FATAL_ERROR "The page is built with Qt 6.8 for the browser (scripts/qt_web.sh), "
+                      "not Qt ${Qt6Core_VERSION}.")
 endif()
+list(APPEND NORUMITO_WEB_PAGE_FILES ${QT6_INSTALL_PREFIX}/plugins/platforms/qtloader.js qtloader.js)
 
 # Asyncify (the modal boxes, below) rewrites every function that a box's wait
 # could pass through, so that the browser's stack can be put aside and
@@ -118,18 +117,12 @@ file(CONFIGURE OUTPUT ${NORUMITO_NEVER_WAIT_IN_FILE} CONTENT "${never_wait_in}\n
 
 # What Qt's browser platform and its loader call on the module
 # (qt_add_executable would add them; the program is a plain executable of the
-# shared CMakeLists). Qt 6.8's platform finds its windows' elements through
-# JSEvents and specialHTMLTargets and reaches the page through embind (which
-# Qt 6.4 linked into every program by itself), and qtLoad() calls main()
-# itself (callMain) once the module is made and asks for the module's file
-# system (FS) whether or not it copies files in; Qt 6.4 made the module itself.
-if(NORUMITO_QT_LOADER)
-  set(NORUMITO_WEB_RUNTIME_METHODS UTF16ToString,stringToUTF16,JSEvents,specialHTMLTargets,callMain,FS)
-  set(NORUMITO_WEB_MODULE_OPTIONS "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=createQtAppInstance" -lembind)
-else()
-  set(NORUMITO_WEB_RUNTIME_METHODS UTF16ToString,stringToUTF16)
-  set(NORUMITO_WEB_MODULE_OPTIONS)
-endif()
+# shared CMakeLists). Qt's platform finds its windows' elements through
+# JSEvents and specialHTMLTargets and reaches the page through embind, and
+# qtLoad() calls main() itself (callMain) once the module is made and asks
+# for the module's file system (FS) whether or not it copies files in.
+set(NORUMITO_WEB_RUNTIME_METHODS UTF16ToString,stringToUTF16,JSEvents,specialHTMLTargets,callMain,FS)
+set(NORUMITO_WEB_MODULE_OPTIONS "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=createQtAppInstance" -lembind)
 
 # norumito_web_site(TARGET SITE [ALL] [PAGE_FILES from to...]): puts the
 # program TARGET (linked as norumito.js and norumito.wasm) with the page's

@@ -59,15 +59,10 @@ NORUMITO_TEST_PACKAGES=(pulseaudio pulseaudio-utils poppler-utils qt6-base-priva
 # unpacks the source package.
 NORUMITO_QT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev perl)
 
-# Qt for the browser, built once per machine from the same qtbase source by
-# scripts/qt_web.sh: Debian's emscripten (with its clang, lld and binaryen),
-# Ninja, and dpkg-dev, which unpacks the source package.
-NORUMITO_QT_WEB_PACKAGES=(emscripten ninja-build dpkg-dev perl)
-
-# Qt 6.8 for the browser, built by scripts/qt_web68.sh inside a Debian 13
-# build root of its own (scripts/debian13_root.sh), which debootstrap makes:
-# nothing of Debian 13 goes into this machine's system.
-NORUMITO_QT_WEB68_PACKAGES=(debootstrap)
+# Qt for the browser (Qt 6.8), built once per machine by scripts/qt_web.sh
+# inside a Debian 13 build root of its own (scripts/debian13_root.sh), which
+# debootstrap makes: nothing of Debian 13 goes into this machine's system.
+NORUMITO_QT_WEB_PACKAGES=(debootstrap)
 
 # The browser build of the program and its checks (./package.sh web,
 # ./test.sh --web): the fonts it ships, cut down with fontTools, zip for the
@@ -80,7 +75,7 @@ NORUMITO_QT_WEB68_PACKAGES=(debootstrap)
 # (tests/web/engines.mjs), each in a window on the tests' virtual display:
 # Firefox ESR, driven over WebDriver BiDi, and WebKitGTK's MiniBrowser, which
 # WebKitWebDriver drives
-# (webkit2gtk-driver brings it with the WebKitGTK library). Both draw WebGL
+# (webkit2gtk-driver brings it with the WebKitGTK library). Both draw
 # with Mesa's software renderer (libgl1-mesa-dri, only recommended by
 # WebKitGTK and not asked for by Firefox), and Firefox plays sound through
 # libpulse0, which it loads without depending on it.
@@ -146,35 +141,20 @@ build_windows() {
     (cd "$dir" && cpack -G NSIS >/dev/null)
 }
 
-# Which Qt the browser build uses: Qt 6.4 of this machine's Debian 12
-# (scripts/qt_web.sh, the default for now), or with NORUMITO_WEB_QT=6.8 Qt
-# 6.8 built in a Debian 13 root (scripts/qt_web68.sh). web_qt prints the name
-# start_qt_builds and wait_qt_build know it by (web, web68).
-web_qt() {
-    if [ "${NORUMITO_WEB_QT:-6.4}" = 6.8 ]; then echo web68; else echo web; fi
-}
-
 # build_web DIR [OPTION...]: builds Qt for the browser when it is missing,
 # then the web preset into DIR: the page's folder DIR/site as a school serves
 # it (index.html, the program, its fonts inside it, the licences), and
 # DIR/site-probed, the same page whose program carries the read-only probe
 # the browser tests and the benchmark drive. Options after DIR go to the
-# build (--target ...). With Qt 6.8 the page is built inside the Debian 13
-# build root (whose emscripten Qt 6.8 was built with, and whose Qt tools are
+# build (--target ...). The page is built inside the Debian 13 build root
+# (whose emscripten Qt for the browser was built with, and whose Qt tools are
 # 6.8's), the checkout and the Qt cache seen there at their own paths.
 build_web() {
-    local dir=$1 qt env name
+    local dir=$1 qt env
     shift
-    name=$(web_qt)
-    wait_qt_build "$name"
-    qt=$(bash "scripts/qt_$name.sh")
-    env=$(bash "scripts/qt_$name.sh" --env)
-    if [ "$name" = web ]; then
-        eval "$env"
-        NORUMITO_QT_WEB=$qt cmake --preset web -B "$dir" >/dev/null
-        cmake --build "$dir" --parallel "$(nproc)" "$@"
-        return
-    fi
+    wait_qt_build web
+    qt=$(bash scripts/qt_web.sh)
+    env=$(bash scripts/qt_web.sh --env)
     mkdir -p "$dir"
     bash scripts/debian13_root.sh --run "$PWD:$(dirname "$qt")" bash -c "
         set -e
@@ -265,8 +245,9 @@ have_qt_windows() {
 # through Qt's long single-threaded configure steps. (Each runs in a session
 # of its own, and the kernel shares the cores between sessions, so its nice
 # value weighs little against the Linux part.)
-# Their progress lines go to standard error. Qt's source is unpacked first,
-# once, for both. wait_qt_build NAME waits for one and stops the run with its
+# Their progress lines go to standard error. Qt for Windows' source (this
+# machine's qtbase) is unpacked before it starts; Qt for the browser fetches
+# Debian 13's inside its root. wait_qt_build NAME waits for one and stops the run with its
 # one-line reason when it failed.
 # Only what the Qt builds need is installed before they start (Qt's tools of
 # this machine, whose version names the builds, the compilers, Ninja): on a
@@ -285,7 +266,9 @@ start_qt_builds() {
         bash "scripts/qt_$name.sh" --check || missing+=("$name")
     done
     [ ${#missing[@]} -gt 0 ] || return 0
-    (source scripts/qt_source.sh && qt_base_source "Qt" >/dev/null) || exit 1
+    if [[ " ${missing[*]} " == *" windows "* ]]; then
+        (source scripts/qt_source.sh && qt_base_source "Qt" >/dev/null) || exit 1
+    fi
     at_exit stop_qt_builds
     for name in "${missing[@]}"; do
         # A process group of its own, so that stop_qt_builds ends all of it.

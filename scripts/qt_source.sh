@@ -1,6 +1,7 @@
 # Shared by the scripts that build Qt once per machine (qt_windows.sh,
-# qt_web.sh): where the cache is, the Qt version, Debian's qtbase source
-# unpacked once for both, and a build with one progress line.
+# qt_web.sh): where the cache is, the Qt version, this machine's qtbase
+# source unpacked once (for Qt for Windows), and a build with one progress
+# line.
 
 # The cache: one fixed folder on the machine (NORUMITO_QT_CACHE, or the older
 # NORUMITO_QT_WINDOWS_CACHE; /var/cache/norumito as root, ~/.cache/norumito

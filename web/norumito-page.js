@@ -454,7 +454,7 @@
   // it is (norumito.wasm), for a browser that cannot unpack a stream.
   var packedProgram = 'norumito-gzip.wasm';
   var plainProgram = 'norumito.wasm';
-  // Qt's own loader, beside the program of a build on Qt 6.5 or later.
+  // Qt's own loader, which makes the program's module and starts it.
   var qtLoader = 'qtloader.js';
   var programFile = typeof DecompressionStream === 'function' ? packedProgram : plainProgram;
   // The one of the two that this browser never reads, and its worker never
@@ -677,8 +677,6 @@
   // The program's two files of version `build`, read and compiled: the
   // WebAssembly from the worker's cache when it is kept there (checked when
   // it was kept), from the server otherwise (checked as it arrives).
-  // `begun` resolves once the WebAssembly's compile has begun (or its
-  // download, when it is not kept).
   function readProgram(build) {
     var files = listOf(build);
     var entry = files.get(programFile) || files.get(plainProgram) || [build.wasmSize, ''];
@@ -693,12 +691,12 @@
       return downloadProgram(entry);
     });
     var script = Promise.all([
-      files.has(qtLoader) ? loadProgramScript(qtLoader, files.get(qtLoader)) : null,
+      loadProgramScript(qtLoader, files.get(qtLoader)),
       loadProgramScript('norumito.js', files.get('norumito.js'))]);
     // Their failures are told once the start comes to them.
     wasm.catch(function () {});
     script.catch(function () {});
-    return { wasm: wasm, script: script, begun: kept.then(function () {}) };
+    return { wasm: wasm, script: script };
   }
 
   // The page's own files on the server, checked against the list of the
@@ -742,10 +740,17 @@
     container.id = 'program';
     container.setAttribute('aria-label', 'ノルミト変換');
     screen.insertBefore(container, screen.firstChild);
-    var aborted = function (what) {
-      showNotice('ノルミト変換が止まりました。ページを読み込み直してください。（' + what + '）', true);
-    };
+    // Qt's loader makes the module and calls main() itself; it reports a
+    // stop through its own onExit, with the reason.
     var config = {
+      qt: {
+        entryFunction: window.createQtAppInstance,
+        containerElements: [container],
+        onExit: function (exit) {
+          if (exit.crashed)
+            showNotice('ノルミト変換が止まりました。ページを読み込み直してください。（' + exit.text + '）', true);
+        }
+      },
       instantiateWasm: function (imports, done) {
         WebAssembly.instantiate(wasmModule, imports).then(function (instance) {
           done(instance, wasmModule);
@@ -757,7 +762,6 @@
       },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
-      onAbort: aborted,
       // The browser keeps nothing for this site (a private window, a
       // policy): the pupil is told before registering. The program runs
       // as usual; a registration then shows the written error box.
@@ -779,26 +783,7 @@
         programEnded();
       }
     };
-    var started;
-    if (typeof window.qtLoad === 'function') {
-      // Qt's loader (Qt 6.5 and later) makes the module and calls main()
-      // itself; it reports a stop through its own onExit, with the reason,
-      // and calls the module's onAbort without one.
-      config.onAbort = undefined;
-      config.qt = {
-        entryFunction: window.createQtAppInstance,
-        containerElements: [container],
-        onExit: function (exit) {
-          if (exit.crashed)
-            aborted(exit.text);
-        }
-      };
-      started = window.qtLoad(config);
-    } else {
-      config.qtContainerElements = [container];
-      started = window.createQtAppInstance(config);
-    }
-    return started.then(function (module) {
+    return window.qtLoad(config).then(function (module) {
       state.module = module;
     });
   }
@@ -820,9 +805,8 @@
   }
 
   // A page answered by its kept copy reads the program at once, and asks the
-  // server about a new version at once, before the checks that take the
-  // page's own thread (WebGL's, where the program needs it, which may take
-  // some hundred milliseconds): the compile goes on beside them.
+  // server about a new version at once: the compile goes on while the
+  // worker's registration is looked up.
   function readKept() {
     var program = readProgram(window.norumitoBuild);
     program.asked = askServer(checkWaitMs);
@@ -932,35 +916,12 @@
       showNotice(texts.cannotStart + '（' + error + '）', true);
   }
 
-  // Whether this browser gives WebGL, which a program built on Qt 6.4 draws
-  // with. Qt 6.8 (whose builds carry Qt's loader) draws every window on a 2D
-  // canvas: a browser without WebGL runs it, and nothing is asked of WebGL.
-  function webglAvailable() {
-    try {
-      var canvas = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext && (canvas.getContext('webgl2') || canvas.getContext('webgl')));
-    } catch (e) {
-      return false;
-    }
-  }
-  function needsWebGL(build) {
-    return !!build && !listOf(build).has(qtLoader);
-  }
-
-  // The start in this tab: the kept copy's program read at once, the WebGL
-  // check where the program needs WebGL (its first context may take the
-  // page's thread for some hundred milliseconds), then the program.
+  // The start in this tab: the kept copy's program read at once, or the
+  // server's version asked for first.
   function begin() {
     var container = workers();
     var kept = ownController(container) && window.norumitoBuild ? readKept() : null;
-    return (kept ? kept.begun : Promise.resolve()).then(function () {
-      if (needsWebGL(window.norumitoBuild) && !webglAvailable()) {
-        showNotice('このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
-                   'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。', false);
-        return new Promise(function () {});
-      }
-      return kept ? startKept(container, kept) : startFromServer(container);
-    });
+    return kept ? startKept(container, kept) : startFromServer(container);
   }
 
   // Starts the program in this tab, holding the page's lock until it ends

@@ -2,7 +2,7 @@
 // that records the events a press makes: a tablet's viewport of the size
 // asked, taps and clicks landing where they were aimed (in CSS pixels, at
 // two device pixels per CSS pixel), touches where the engine has them,
-// sound that starts with a tap, WebGL 2 and WebAssembly, a tablet turned,
+// sound that starts with a tap, WebAssembly, a tablet turned,
 // a reload that keeps the page's storage, a screenshot of the viewport, and
 // no browser process left behind.
 //
@@ -66,8 +66,6 @@ after(async () => {
 
 // What the page can do, as it reports it itself.
 function pageFacts() {
-  const canvas = document.createElement('canvas');
-  const gl = canvas.getContext('webgl2');
   // The smallest WebAssembly module: the magic number and version 1.
   const wasm = typeof WebAssembly === 'object' &&
                WebAssembly.validate(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
@@ -83,7 +81,6 @@ function pageFacts() {
     width: window.innerWidth,
     height: window.innerHeight,
     devicePixelRatio: window.devicePixelRatio,
-    webgl2: !!gl && gl instanceof WebGL2RenderingContext,
     webAssembly: wasm,
     indexedDb,
     locks: lock,
@@ -232,7 +229,7 @@ test('webkit and firefox without an X display say so', async () => {
 });
 
 for (const engine of engineNames) {
-  test(`${engine}: a tablet's viewport, taps and clicks where aimed, sound after a tap, WebGL 2, a turn and a reload`,
+  test(`${engine}: a tablet's viewport, taps and clicks where aimed, sound after a tap, a turn and a reload`,
        async () => {
     const session = await openEngine(engine, { width: 1024, height: 768, touch: true, deviceScaleFactor: 2 });
     try {
@@ -246,7 +243,6 @@ for (const engine of engineNames) {
       assert.equal(facts.width, 1024);
       assert.equal(facts.height, 768);
       assert.equal(facts.devicePixelRatio, 2);
-      assert.equal(facts.webgl2, true, 'WebGL 2');
       assert.equal(facts.webAssembly, true, 'WebAssembly');
       assert.equal(facts.indexedDb, true, 'IndexedDB');
       assert.equal(facts.locks, true, 'navigator.locks');

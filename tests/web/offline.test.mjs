@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromebook, dataFile, drawsWithWebGL, keepCopy, launchBrowser, launchProfile, makeVersion, newContext, noWebGLNotice, programFile,
+import { chromebook, dataFile, keepCopy, launchBrowser, launchProfile, makeVersion, newContext, programFile,
          putBack, rect, register, releaseOf, removeCopies, servePage, tablet, text, until, upload,
          withoutWebGL } from './support.mjs';
 
@@ -150,29 +150,19 @@ test('the second start carries nothing over the network: every file comes from t
   assert.deepEqual(site.requests.filter((r) => !asked.includes(r) && (r.status !== 304 || r.bytes !== 0)), []);
 });
 
-// A kept page reads and compiles its program before the WebGL check, where
-// its program needs WebGL (Qt 6.4): a browser whose WebGL went since the last
-// lesson (hardware acceleration turned off) gets the reason, and no program
-// starts. A program on Qt 6.8 draws without WebGL: the kept one starts as
+// A browser whose WebGL went since the last lesson (hardware acceleration
+// turned off): the program draws without WebGL, the kept one starts as
 // before, and nothing asks for a WebGL context.
-test('a kept page on a browser that has lost WebGL: on Qt 6.8 the kept program starts, on Qt 6.4 the reason in Japanese', async () => {
+test('a kept page on a browser that has lost WebGL starts its kept program', async () => {
   const profile = newProfile();
   await start(profile, site.url, async (page) => {
     assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
   });
   await start(profile, site.url, async (page) => {
     assert.equal(await page.evaluate(() => window.norumito.programKept), true, 'the program was read from the kept copy');
-    if (drawsWithWebGL(site.root)) {
-      assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
-      assert.equal(await page.locator('#notice-text').textContent(), noWebGLNotice);
-      assert.ok(await page.locator('#notice-text').isVisible());
-      assert.equal(await page.locator('#program').count(), 0, 'no program started');
-      assert.equal(await page.evaluate(() => window.norumito.started), false);
-    } else {
-      assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
-      assert.equal((await rect(page, 'F_Main')).visible, true, 'the main window is up');
-      assert.equal(await page.evaluate(() => window.norumitoWebGLAsked), 0, 'no WebGL context asked for');
-    }
+    assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+    assert.equal((await rect(page, 'F_Main')).visible, true, 'the main window is up');
+    assert.equal(await page.evaluate(() => window.norumitoWebGLAsked), 0, 'no WebGL context asked for');
   }, { init: withoutWebGL });
 });
 

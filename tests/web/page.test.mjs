@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, drawsWithWebGL, newContext, noWebGLNotice, openProgram, pageAndBrowser, press, rect, register, tablet, text,
+import { chromebook, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text,
          until, withoutWebGL } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -231,23 +231,16 @@ for (const [what, take, message] of cannotRun) {
   });
 }
 
-// A browser without WebGL (hardware acceleration off, an old tablet): a
-// program on Qt 6.4 needs it, and the pupil reads why in Japanese; one on Qt
-// 6.8 draws its windows on 2D canvases and runs, asking nothing of WebGL.
-test('a browser without WebGL runs the program on Qt 6.8, and gets the reason in Japanese on Qt 6.4', async () => {
+// A browser without WebGL (hardware acceleration off, an old tablet): the
+// program draws its windows on 2D canvases and runs, asking nothing of WebGL.
+test('a browser without WebGL runs the program, asking nothing of WebGL', async () => {
   const context = await newContext(shared.browser, chromebook);
   await context.addInitScript(withoutWebGL);
   const page = await openProgram(context, shared.site.url);
-  if (drawsWithWebGL(shared.site.root)) {
-    assert.equal(await page.evaluate(() => window.norumito.phase), 'notice');
-    assert.equal(await page.locator('#notice-text').textContent(), noWebGLNotice);
-    assert.ok(await page.locator('#notice-text').isVisible());
-  } else {
-    assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
-    assert.equal((await rect(page, 'F_Main')).visible, true, 'the main window is up');
-    assert.equal(await page.evaluate(() => window.norumitoWebGLAsked), 0, 'no WebGL context asked for');
-    await press(page, 'F_Main/BtnReset');
-    assert.deepEqual(page.problems, []);
-  }
+  assert.equal(await page.evaluate(() => window.norumito.phase), 'running');
+  assert.equal((await rect(page, 'F_Main')).visible, true, 'the main window is up');
+  assert.equal(await page.evaluate(() => window.norumitoWebGLAsked), 0, 'no WebGL context asked for');
+  await press(page, 'F_Main/BtnReset');
+  assert.deepEqual(page.problems, []);
   await context.close();
 });

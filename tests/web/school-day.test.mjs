@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { test } from 'node:test';
-import { box, chromebook, closeBox, dataFile, drawsWithWebGL, newContext, openProgram, pageAndBrowser, press, rect, register,
+import { box, chromebook, closeBox, dataFile, newContext, openProgram, pageAndBrowser, press, rect, register,
          reloadProgram, servePage, tablet, text, until } from './support.mjs';
 
 const shared = pageAndBrowser();
@@ -72,13 +72,12 @@ test('the site\'s data cleared while the program runs: the next 登録 makes the
 
 // The policy a school's server may send: scripts from the page's own server
 // only, the browser's WebAssembly compiler, styles from the server only.
-// On Qt 6.8 the title bars' buttons are data: images (Qt's browser
-// platform), hence its img-src.
-const strictPolicy = (root) => "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'" +
-  (drawsWithWebGL(root) ? '' : "; img-src 'self' data:");
+// The title bars' buttons are data: images (Qt's browser platform), hence
+// its img-src.
+const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:";
 
 test('behind a strict Content-Security-Policy the program runs: a drill and a registration', async () => {
-  const site = await servePage(undefined, { headers: { 'Content-Security-Policy': strictPolicy(shared.site.root) } });
+  const site = await servePage(undefined, { headers: { 'Content-Security-Policy': strictPolicy } });
   try {
     const context = await newContext(shared.browser, chromebook);
     await context.addInitScript(() => {

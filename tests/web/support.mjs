@@ -247,13 +247,6 @@ export function pageAndBrowser() {
   return shared;
 }
 
-// What a browser without WebGL reads on the page whose program needs it (one
-// built on Qt 6.4, which draws with WebGL); a program built on Qt 6.8 (whose
-// page carries Qt's loader, qtloader.js) draws without it and runs.
-export const noWebGLNotice = 'このブラウザーでは ノルミト変換 を動かせません（WebGL が使えません）。' +
-  'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。';
-export const drawsWithWebGL = (root) => !fs.existsSync(path.join(root, 'qtloader.js'));
-
 // Takes WebGL away from the page: every request for a WebGL context fails,
 // and is counted in window.norumitoWebGLAsked.
 export function withoutWebGL() {
