@@ -141,6 +141,21 @@ qt_built() {
     [ -f "$1/.norumito-complete" ] && [ "$(cat "$1/.norumito-complete")" = "$2" ]
 }
 
+# qt_lock NAME: waits while another run on this machine builds the Qt named
+# NAME (windows, web), and holds the lock until the script ends: two builds
+# in one build folder would spoil each other's files. A script that waited
+# looks again whether the other run made what it needs.
+qt_lock() {
+    local cache
+    cache=$(norumito_qt_cache)
+    mkdir -p "$cache"
+    exec 9>"$cache/qt6-$1.lock"
+    if ! flock -n 9; then
+        echo >&2 "Qt for $1: another run on this machine is building it; waiting for it"
+        flock 9
+    fi
+}
+
 # qt_make WHO NAME SRC PREFIX START STAMP OPTION...: configures Qt's source
 # SRC into the cache's qt6-NAME-build with QT_COMMON_OPTIONS and the OPTIONs
 # (once for a STAMP; a configure that did not finish, or one made with other

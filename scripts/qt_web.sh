@@ -94,6 +94,11 @@ case ${1:-} in
         echo "$prefix"
         exit 0
     fi
+    qt_lock web
+    if [ -n "$qt_version" ] && qt_built "$prefix" "$stamp"; then
+        echo "$prefix"
+        exit 0
+    fi
     bash "$here/scripts/debian13_root.sh" >/dev/null
     bash "$here/scripts/debian13_root.sh" --run "$here:$cache" \
         NORUMITO_IN_DEBIAN13_ROOT=1 NORUMITO_QT_CACHE="$cache" bash "$here/scripts/qt_web.sh" --inside

@@ -78,6 +78,11 @@ if qt_built "$prefix" "$stamp"; then
     echo "$prefix"
     exit 0
 fi
+qt_lock windows
+if qt_built "$prefix" "$stamp"; then
+    echo "$prefix"
+    exit 0
+fi
 
 start=$(date +%s)
 ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_QT_WINDOWS_PACKAGES[@]}" >&2
