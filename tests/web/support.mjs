@@ -247,6 +247,13 @@ export function pageAndBrowser() {
   return shared;
 }
 
+// The policy README gives a school's server that sends one: scripts from the
+// page's own server only, the browser's WebAssembly compiler, styles from the
+// server only, images from the server or data: addresses (Qt's browser
+// platform draws its title bars' buttons from data: images).
+export const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+  "img-src 'self' data:";
+
 // Takes WebGL away from the page: every request for a WebGL context fails,
 // and is counted in window.norumitoWebGLAsked.
 export function withoutWebGL() {
