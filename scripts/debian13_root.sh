@@ -52,24 +52,31 @@ debian_mirror() {
 }
 
 # in_root DIRS COMMAND...: COMMAND inside the root, in a mount namespace of its
-# own (so the mounts go with it, however it ends), with the kernel's folders
-# and the folders DIRS (separated by colons) bound in at their own paths. DNS and the proxy settings come from this machine.
+# own, with the kernel's folders and the folders DIRS (separated by colons)
+# bound in at their own paths. DNS and the proxy settings come from this
+# machine. On a machine the namespace's mounts are private, and go with it
+# however the command ends. Inside a chroot (a new machine's check runs CI in
+# one) "/" is no mount point and its propagation cannot be changed: the
+# mounts are then seen by the chroot's maker as well, and a later call finds
+# them there and mounts nothing twice.
 in_root() {
-    local dir=$1
+    local dir=$1 propagation=private
     shift
-    unshare -m --propagation private bash -c '
+    unshare -m --propagation private true 2>/dev/null || propagation=unchanged
+    unshare -m --propagation "$propagation" bash -c '
         set -e
         root=$1 dir=$2
         shift 2
-        mount -t proc proc "$root/proc"
-        mount --rbind /dev "$root/dev"
-        mount --rbind /sys "$root/sys"
-        mount -t tmpfs tmpfs "$root/tmp"
+        mounted() { mountpoint -q "$root$1"; }
+        mounted /proc || mount -t proc proc "$root/proc"
+        mounted /dev || mount --rbind /dev "$root/dev"
+        mounted /sys || mount --rbind /sys "$root/sys"
+        mounted /tmp || mount -t tmpfs tmpfs "$root/tmp"
         IFS=: read -r -a dirs <<<"$dir"
         for d in "${dirs[@]}"; do
             [ -n "$d" ] || continue
             mkdir -p "$root$d"
-            mount --bind "$d" "$root$d"
+            mounted "$d" || mount --bind "$d" "$root$d"
         done
         cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
         exec chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
