@@ -70,8 +70,9 @@ NORUMITO_QT_WEB_PACKAGES=(debootstrap)
 # npm, which run Playwright, are Debian's (nodejs, npm) on a machine that has
 # neither command; a machine with a Node.js of its own keeps it (Debian's npm
 # would not install beside another Node.js). Playwright itself comes with the
-# checkout (tests/web/vendor/), with npm's ws for Firefox's WebDriver BiDi, so
-# the run needs no package registry. The page in the two other engines
+# checkout (tests/web/vendor/), with npm's ws for Firefox's WebDriver BiDi and
+# axe-core for the audit of the page's own elements, so the run needs no
+# package registry. The page in the two other engines
 # (tests/web/engines.mjs), each in a window on the tests' virtual display:
 # Firefox ESR, driven over WebDriver BiDi, and WebKitGTK's MiniBrowser, which
 # WebKitWebDriver drives

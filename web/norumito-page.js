@@ -738,6 +738,9 @@
     // The program draws on a canvas it makes inside this element.
     var container = document.createElement('div');
     container.id = 'program';
+    // A named part of the page (a region), so that a screen reader can go
+    // to the program by its name.
+    container.setAttribute('role', 'region');
     container.setAttribute('aria-label', 'ノルミト変換');
     screen.insertBefore(container, screen.firstChild);
     // Qt's loader makes the module and calls main() itself; it reports a

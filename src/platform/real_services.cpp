@@ -222,6 +222,10 @@ std::unique_ptr<QInputDialog> makeInputBox(const QString &caption, const QString
     box->setInputMode(QInputDialog::TextInput);
     if (auto *edit = box->findChild<QLineEdit *>())
         edit->setMaxLength(255);
+    // The one input box asks for a capital letter: a touch screen's keyboard
+    // offers capitals, and no word suggestions or corrections. (The box's
+    // field takes its hints from the box.)
+    box->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText | Qt::ImhLatinOnly);
     // The input box lays itself out only when first asked for its size.
     box->sizeHint();
     widenForCaption(*box, caption);

@@ -175,7 +175,8 @@ std::string rectOf(const std::string &path)
 }
 
 // The box that is open, if any: {"kind","title","text","rect","ok","ready"}
-// with the place of its OK button and whether it takes presses yet, or null.
+// with the place of its OK button and whether it takes presses yet, and for the
+// input box its field's place and text ("edit", "value"); or null.
 std::string openBox()
 {
     QWidget *box = QApplication::activeModalWidget();
@@ -184,6 +185,7 @@ std::string openBox()
     QString kind = QStringLiteral("other");
     QString text;
     QAbstractButton *ok = nullptr;
+    QLineEdit *edit = nullptr;
     if (auto *message = qobject_cast<QMessageBox *>(box)) {
         kind = message->icon() == QMessageBox::Critical ? QStringLiteral("error") : QStringLiteral("message");
         text = message->text();
@@ -191,6 +193,7 @@ std::string openBox()
     } else if (auto *input = qobject_cast<QInputDialog *>(box)) {
         kind = QStringLiteral("input");
         text = input->labelText();
+        edit = input->findChild<QLineEdit *>();
     }
     if (!ok) {
         for (auto *button : box->findChildren<QAbstractButton *>())
@@ -201,7 +204,9 @@ std::string openBox()
     }
     return ("{\"kind\":" + json(kind) + ",\"title\":" + json(box->windowTitle()) + ",\"text\":" + json(text)
             + ",\"rect\":" + rectJson(box->frameGeometry()) + ",\"ok\":" + (ok ? rectJson(globalRect(ok)) : "null")
-            + ",\"ready\":" + (takesPresses(box) ? "true" : "false") + "}");
+            + ",\"ready\":" + (takesPresses(box) ? "true" : "false")
+            + (edit ? ",\"edit\":" + rectJson(globalRect(edit)) + ",\"value\":" + json(edit->text()) : std::string())
+            + "}");
 }
 
 // The correct multipliers of a prompt in the question bank: "left,right"

@@ -22,6 +22,8 @@
 //   click(x, y)          a mouse click
 //   setViewport(w, h)    another viewport size (a tablet turned)
 //   screenshot()         a PNG Buffer of the viewport, in device pixels
+//   devtools(method, params)  Chromium only: a call of DevTools' protocol
+//                        (Input.insertText types as an on-screen keyboard does)
 //   close()              the browser and every process it started ended
 //
 // Coordinates and sizes are CSS pixels of the viewport in every engine.
@@ -211,17 +213,20 @@ async function openChromium({ width, height, touch, deviceScaleFactor }) {
   const { mark, env } = markedEnvironment();
   let browser = null;
   let page;
+  let devtools;
   try {
     browser = await chromium.launch({ ...chromiumOptions, env });
     const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor,
                                                hasTouch: touch, isMobile: false });
     page = await context.newPage();
+    devtools = await context.newCDPSession(page);
   } catch (e) {
     await browser?.close().catch(() => {});
     await endProcesses(mark, new Set(), null).catch(() => {});
     throw e;
   }
   return pageSession('chromium', page, touch, {
+    devtools: (method, params = {}) => devtools.send(method, params),
     resize: (w, h) => page.setViewportSize({ width: w, height: h }),
     screenshot: () => page.screenshot({ type: 'png' }),
     close: async () => {
@@ -235,7 +240,7 @@ async function openChromium({ width, height, touch, deviceScaleFactor }) {
 // A session over a Playwright page: the console's errors and the page's
 // uncaught errors collected in `problems`, and the engine's own resize,
 // screenshot and close.
-function pageSession(engine, page, touch, { resize, screenshot, close }) {
+function pageSession(engine, page, touch, { devtools, resize, screenshot, close }) {
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
   page.on('pageerror', (e) => problems.push(String(e)));
@@ -256,6 +261,7 @@ function pageSession(engine, page, touch, { resize, screenshot, close }) {
     },
     screenshot,
     close,
+    devtools,
     checkViewport: (w, h) => waitViewport(engine, measure, w, h),
   };
 }

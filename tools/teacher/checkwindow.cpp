@@ -339,6 +339,8 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
     m_message->setPlaceholderText(QStringLiteral("例：0713"));
     m_message->setClearButtonEnabled(true);
     m_message->setMaxLength(40);
+    // A message is digits: a touch screen's keyboard offers its digits first.
+    m_message->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
 
     m_result = new QLabel;
     m_result->setObjectName(QStringLiteral("LblResult"));
