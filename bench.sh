@@ -5,19 +5,35 @@
 # download and start against an empty Qt window's in the same page, and its
 # time-up in each browser engine.
 # Takes about ten minutes; run it on an otherwise idle machine.
+#
+#   ./bench.sh             the desktop and the page
+#   ./bench.sh --web-only  the page alone
+#
 # Measures every table, then exits non-zero when a measure missed the target
 # its table prints.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
+desktop=yes
+case ${1:-} in
+'') ;;
+--web-only) desktop=no ;;
+*)
+    echo "usage: ./bench.sh [--web-only]" >&2
+    exit 2
+    ;;
+esac
+
 ensure_packages "${NORUMITO_PACKAGES[@]}" "${NORUMITO_TEST_PACKAGES[@]}"
-build_tree build-bench bench
 
 export QT_QPA_PLATFORM=offscreen
 start_sound_server
 missed=()
-build-bench/norumito-bench || missed+=(desktop)
+if [ "$desktop" = yes ]; then
+    build_tree build-bench bench
+    build-bench/norumito-bench || missed+=(desktop)
+fi
 
 # The browser build, when Qt for the browser is built on this machine, with
 # the floor its start is measured against (cmake/web.cmake).

@@ -18,6 +18,12 @@
 # buttons), inside the program as resources.
 include(${CMAKE_CURRENT_LIST_DIR}/webfonts.cmake)
 
+# The program's icon in the title bars Qt draws in the page, as pixels inside
+# the program (the pupils' page and the teacher's check page).
+include(${CMAKE_CURRENT_LIST_DIR}/webicon.cmake)
+target_sources(norumito_shell PRIVATE ${NORUMITO_PAGE_ICON_PIXELS})
+target_include_directories(norumito_shell PRIVATE ${NORUMITO_GENERATED})
+
 # Qt's browser platform carries three Latin fonts of its own (DejaVu Sans,
 # DejaVu Sans Mono, Bitstream Vera Sans: 1.1 MB, packed inside the program)
 # and unpacks and reads all three at every start, only to fall back on them.
@@ -202,11 +208,6 @@ function(norumito_web_program target site)
                    FILES ${font_files})
   qt_add_resources(${target} "page_japanese" PREFIX "/translations" BASE /usr/share/qt6/translations
                    FILES ${NORUMITO_QT_JAPANESE})
-  # The title bars Qt draws in the page show the program's icon: at 64
-  # pixels, sharp on a screen of twice the density, with a sixteenth of the
-  # 256 one's pixels to decode at every start.
-  qt_add_resources(${target} "page_icon" PREFIX "/icons" BASE ${CMAKE_SOURCE_DIR}/data/icons/64x64
-                   FILES ${CMAKE_SOURCE_DIR}/data/icons/64x64/org.norumito.Norumito.png)
 
   # The program's own links: modal boxes that wait inside a handler as on the
   # desktop (asyncify: the code after a box runs once the pupil has closed it),

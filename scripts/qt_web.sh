@@ -68,7 +68,7 @@ features=(
     -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_filedialog=OFF
     -DFEATURE_calendarwidget=ON -DFEATURE_mdiarea=OFF -DFEATURE_wizard=OFF
     -DFEATURE_dockwidget=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
-    -DFEATURE_graphicsview=OFF
+    -DFEATURE_graphicsview=OFF -DFEATURE_gestures=OFF
 )
 patch_digest() {
     cat "$patches"/*.patch 2>/dev/null | sha256sum | cut -c1-16

@@ -20,6 +20,9 @@
 //        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip \
 //        NORUMITO_WEB_FLOOR_ZIP=build-web/package-floor/norumito-web-1.0.zip \
 //        [NORUMITO_CHECK_WEB_SCHOOL_ZIP=build-web/package/norumito-check-web-1.0.zip] node tools/bench/web_bench.mjs
+// or, for builds on two Qts side by side in one run (./bench.sh --web-qt-both),
+//        NORUMITO_WEB_BENCH_SETS='[{"label":"Qt 6.4","zip":…,"school":…,"floor":…,"check":…},…]'
+// whose sets are measured turn about, each row named after its set.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -43,17 +46,33 @@ function row(what, med, max, target, ok) {
               `${target.padEnd(14)} | ${(hasTarget ? (ok ? 'ok' : 'MISS') : '').padEnd(4)} |`);
 }
 
-const site = await servePage();
-// The same page with the tests' records in front of it, for the engines.
-const hooked = await servePage(process.env.NORUMITO_WEB_ZIP, { hooks: true });
-// The page a school serves, without the probe the rest is measured through,
-// served as a school's web server does: Last-Modified, gzip.
-const schoolSite = await servePage(process.env.NORUMITO_WEB_SCHOOL_ZIP || process.env.NORUMITO_WEB_ZIP,
-                                   { gzip: true });
-// The floor, served the same way.
-if (!process.env.NORUMITO_WEB_FLOOR_ZIP)
-  throw new Error('NORUMITO_WEB_FLOOR_ZIP must name the zip of the floor\'s page (build-web/site-floor)');
-const floorSite = await servePage(process.env.NORUMITO_WEB_FLOOR_ZIP, { gzip: true });
+// The builds measured: one, from the environment's zips, or several
+// (NORUMITO_WEB_BENCH_SETS), each with its own floor and named in its rows.
+const setsGiven = process.env.NORUMITO_WEB_BENCH_SETS ? JSON.parse(process.env.NORUMITO_WEB_BENCH_SETS) : [{
+  label: '',
+  zip: process.env.NORUMITO_WEB_ZIP,
+  school: process.env.NORUMITO_WEB_SCHOOL_ZIP || process.env.NORUMITO_WEB_ZIP,
+  floor: process.env.NORUMITO_WEB_FLOOR_ZIP,
+  check: process.env.NORUMITO_CHECK_WEB_SCHOOL_ZIP,
+}];
+const sets = [];
+for (const given of setsGiven) {
+  if (!given.floor)
+    throw new Error('NORUMITO_WEB_FLOOR_ZIP must name the zip of the floor\'s page (build-web/site-floor)');
+  sets.push({
+    // Put in front of each row's name.
+    label: given.label ? `[${given.label}] ` : '',
+    site: await servePage(given.zip),
+    // The same page with the tests' records in front of it, for the engines.
+    hooked: await servePage(given.zip, { hooks: true }),
+    // The page a school serves, without the probe the rest is measured
+    // through, served as a school's web server does: Last-Modified, gzip.
+    schoolSite: await servePage(given.school || given.zip, { gzip: true }),
+    // The floor, served the same way.
+    floorSite: await servePage(given.floor, { gzip: true }),
+    checkZip: given.check,
+  });
+}
 const browser = await launchBrowser();
 try {
   console.log(`\n| ${'measure (browser)'.padEnd(width)} | ${'median'.padStart(9)} | ${'max'.padStart(9)} | ` +
@@ -76,18 +95,22 @@ try {
     }
     return { raw, gz };
   };
-  const programDownload = download(schoolSite.root);
-  const floorDownload = download(floorSite.root);
-  row('page download, gzip -9 (MB)', programDownload.gz / 1e6, programDownload.gz / 1e6, '<= 5.5 MB',
-      programDownload.gz <= 5.5e6);
-  row('page download, from a server that compresses nothing (MB)', programDownload.raw / 1e6,
-      programDownload.raw / 1e6, '', true);
-  row('  floor download, gzip -9 (MB)', floorDownload.gz / 1e6, floorDownload.gz / 1e6, '', true);
-  row('  floor download, from a server that compresses nothing (MB)', floorDownload.raw / 1e6, floorDownload.raw / 1e6, '', true);
-  const gzRatio = programDownload.gz / floorDownload.gz;
-  const rawRatio = programDownload.raw / floorDownload.raw;
-  row('  download ratio program / floor, gzip', gzRatio, gzRatio, '', true);
-  row('  download ratio program / floor, from a server that compresses nothing', rawRatio, rawRatio, '', true);
+  for (const { label, schoolSite, floorSite } of sets) {
+    const programDownload = download(schoolSite.root);
+    const floorDownload = download(floorSite.root);
+    row(`${label}page download, gzip -9 (MB)`, programDownload.gz / 1e6, programDownload.gz / 1e6, '<= 5.5 MB',
+        programDownload.gz <= 5.5e6);
+    row(`${label}page download, from a server that compresses nothing (MB)`, programDownload.raw / 1e6,
+        programDownload.raw / 1e6, '', true);
+    row(`${label}  floor download, gzip -9 (MB)`, floorDownload.gz / 1e6, floorDownload.gz / 1e6, '', true);
+    row(`${label}  floor download, from a server that compresses nothing (MB)`, floorDownload.raw / 1e6,
+        floorDownload.raw / 1e6, '', true);
+    const gzRatio = programDownload.gz / floorDownload.gz;
+    const rawRatio = programDownload.raw / floorDownload.raw;
+    row(`${label}  download ratio program / floor, gzip`, gzRatio, gzRatio, '', true);
+    row(`${label}  download ratio program / floor, from a server that compresses nothing`, rawRatio, rawRatio, '',
+        true);
+  }
 
   // 2. A pupil's start, on a browser profile kept between lessons: the first
   // visit, then the next lesson with the browser started again. Time from
@@ -95,11 +118,13 @@ try {
   // main window, at full speed and with the CPU slowed four times (a
   // low-end Chromebook: DevTools' CPU throttling); what went over the
   // network, as the server counts the bytes of the bodies it sent (gzip).
-  // The program's windows reach the page only through its WebGL canvas: its
-  // first draw call is the frame that shows the main window, and that frame
-  // has ended when the next one begins. (The program says it has started
-  // once the window is shown to Qt, some hundred milliseconds before that
-  // frame: the page's own flag is not the pixels.)
+  // The program's windows reach the page only through Qt's canvases (one
+  // WebGL canvas for every window with Qt 6.4, a 2D canvas for each window
+  // with Qt 6.8, whose pixels it puts there with putImageData): the first
+  // draw call is the frame that shows the main window, and that frame has
+  // ended when the next one begins. (The program says it has started once
+  // the window is shown to Qt, some hundred milliseconds before that frame:
+  // the page's own flag is not the pixels.)
   const startOnce = async (served, profile, rate) => {
     const context = await launchProfile(profile, chromebook);
     try {
@@ -134,8 +159,11 @@ try {
           },
           set: (value) => { create = value; },
         });
-        for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
-          for (const call of ['drawArrays', 'drawElements']) {
+        const drawCalls = [[WebGLRenderingContext.prototype, ['drawArrays', 'drawElements']],
+                           [WebGL2RenderingContext.prototype, ['drawArrays', 'drawElements']],
+                           [CanvasRenderingContext2D.prototype, ['putImageData']]];
+        for (const [proto, calls] of drawCalls) {
+          for (const call of calls) {
             const draw = proto[call];
             proto[call] = function (...args) {
               if (window.norumitoFirstFrameDrawn === undefined) {
@@ -177,89 +205,94 @@ try {
   };
   const startRuns = 5;
   for (const rate of [1, 4]) {
-    const first = [];
-    const second = [];
-    const floorFirst = [];
-    const floorSecond = [];
+    for (const set of sets)
+      set.starts = { first: [], second: [], floorFirst: [], floorSecond: [] };
     for (let i = 0; i < startRuns; ++i) {
-      const measureProgram = async () => {
-        const [a, b] = await startTwice(schoolSite, rate);
-        first.push(a);
-        second.push(b);
-      };
-      const measureFloor = async () => {
-        const [a, b] = await startTwice(floorSite, rate);
-        floorFirst.push(a);
-        floorSecond.push(b);
-      };
-      if (i % 2) {
-        await measureFloor();
-        await measureProgram();
-      } else {
-        await measureProgram();
-        await measureFloor();
+      // Program and floor of each set in turn, the order reversed every
+      // other round.
+      const turns = [];
+      for (const set of sets) {
+        turns.push(async () => {
+          const [a, b] = await startTwice(set.schoolSite, rate);
+          set.starts.first.push(a);
+          set.starts.second.push(b);
+        });
+        turns.push(async () => {
+          const [a, b] = await startTwice(set.floorSite, rate);
+          set.starts.floorFirst.push(a);
+          set.starts.floorSecond.push(b);
+        });
       }
+      if (i % 2)
+        turns.reverse();
+      for (const turn of turns)
+        await turn();
     }
     const slowed = rate > 1 ? `, CPU slowed ${rate}x` : '';
-    if (rate === 1) {
-      const firstBytes = first.map((s) => s.bytes / 1e6);
-      row('first start over the network, gzip (MB)', median(firstBytes), Math.max(...firstBytes), '', true);
-      const floorBytes = floorFirst.map((s) => s.bytes / 1e6);
-      row('  floor, over the network, gzip (MB)', median(floorBytes), Math.max(...floorBytes), '', true);
-      const ratio = median(firstBytes) / median(floorBytes);
-      row('  ratio program / floor, over the network', ratio, ratio, '', true);
+    for (const { label, schoolSite, starts: { first, second, floorFirst, floorSecond } } of sets) {
+      if (rate === 1) {
+        const firstBytes = first.map((s) => s.bytes / 1e6);
+        row(`${label}first start over the network, gzip (MB)`, median(firstBytes), Math.max(...firstBytes), '', true);
+        const floorBytes = floorFirst.map((s) => s.bytes / 1e6);
+        row(`${label}  floor, over the network, gzip (MB)`, median(floorBytes), Math.max(...floorBytes), '', true);
+        const ratio = median(firstBytes) / median(floorBytes);
+        row(`${label}  ratio program / floor, over the network`, ratio, ratio, '', true);
+      }
+      // A second start asks the server one thing: which version it has, as
+      // norumito-build.js at an address of its own, past every cache (so a
+      // version put back with older times is seen). Nothing else, and no
+      // file of the page's content.
+      const question = fs.statSync(path.join(schoolSite.root, 'norumito-build.js')).size;
+      const isQuestion = (r) => r.path.startsWith('/norumito-build.js?');
+      const secondBytes = second.map((s) => s.bytes);
+      row(`${label}second start over the network (bytes${slowed ? ', 4x' : ''})`, median(secondBytes),
+          Math.max(...secondBytes), `<= ${question}`, Math.max(...secondBytes) <= question);
+      const asked = second.map((s) => s.requests.length);
+      row(`${label}  requests, the version's question only (count${slowed ? ', 4x' : ''})`, median(asked),
+          Math.max(...asked), '1', Math.max(...asked) === 1 && second.every((s) => s.requests.every(isQuestion)));
+      const times = (starts) => starts.map((s) => s.ms);
+      const startRows = (which, program, floor, target) => {
+        row(`${label}main window, ${which} start${slowed} (ms)`, median(times(program)), Math.max(...times(program)),
+            target ? `<= ${target} ms` : '', !target || median(times(program)) <= target);
+        row(`${label}  floor, ${which} start${slowed} (ms)`, median(times(floor)), Math.max(...times(floor)), '', true);
+        const ratio = median(times(program)) / median(times(floor));
+        row(`${label}  ratio program / floor, ${which} start${slowed ? ', 4x' : ''}`, ratio, ratio, '<= 1.15',
+            ratio <= 1.15);
+      };
+      // Where the difference is: the medians of each mark, program against
+      // floor.
+      const where = (which, program, floor) => {
+        const at = (starts, mark) => median(starts.map((s) => (mark === 'drawn' ? s.ms : s.marks[mark]) ?? NaN));
+        const part = (mark) => `${mark} ${at(program, mark).toFixed(0)} / ${at(floor, mark).toFixed(0)}`;
+        console.log(`  (${label}${which} start${slowed}, ms from the page's start, program / floor: ` +
+                    `${['compiled', 'instantiated', 'main', 'started', 'drawn'].map(part).join(', ')})`);
+      };
+      startRows('first', first, floorFirst, 0);
+      where('first', first, floorFirst);
+      startRows('second', second, floorSecond, rate > 1 ? 4000 : 1500);
+      where('second', second, floorSecond);
+      if (second.some((s) => s.requests.some((r) => !isQuestion(r))))
+        console.log(`  (second start: ${JSON.stringify(second.map((s) => s.requests))})`);
     }
-    // A second start asks the server one thing: which version it has, as
-    // norumito-build.js at an address of its own, past every cache (so a
-    // version put back with older times is seen). Nothing else, and no file
-    // of the page's content.
-    const question = fs.statSync(path.join(schoolSite.root, 'norumito-build.js')).size;
-    const isQuestion = (r) => r.path.startsWith('/norumito-build.js?');
-    const secondBytes = second.map((s) => s.bytes);
-    row(`second start over the network (bytes${slowed ? ', 4x' : ''})`, median(secondBytes), Math.max(...secondBytes),
-        `<= ${question}`, Math.max(...secondBytes) <= question);
-    const asked = second.map((s) => s.requests.length);
-    row(`  requests, the version's question only (count${slowed ? ', 4x' : ''})`, median(asked), Math.max(...asked),
-        '1', Math.max(...asked) === 1 && second.every((s) => s.requests.every(isQuestion)));
-    const times = (starts) => starts.map((s) => s.ms);
-    const startRows = (which, program, floor, target) => {
-      row(`main window, ${which} start${slowed} (ms)`, median(times(program)), Math.max(...times(program)),
-          target ? `<= ${target} ms` : '', !target || median(times(program)) <= target);
-      row(`  floor, ${which} start${slowed} (ms)`, median(times(floor)), Math.max(...times(floor)), '', true);
-      const ratio = median(times(program)) / median(times(floor));
-      row(`  ratio program / floor, ${which} start${slowed ? ', 4x' : ''}`, ratio, ratio, '<= 1.15', ratio <= 1.15);
-    };
-    // Where the difference is: the medians of each mark, program against
-    // floor.
-    const where = (which, program, floor) => {
-      const at = (starts, mark) => median(starts.map((s) => (mark === 'drawn' ? s.ms : s.marks[mark]) ?? NaN));
-      const part = (mark) => `${mark} ${at(program, mark).toFixed(0)} / ${at(floor, mark).toFixed(0)}`;
-      console.log(`  (${which} start${slowed}, ms from the page's start, program / floor: ` +
-                  `${['compiled', 'instantiated', 'main', 'started', 'drawn'].map(part).join(', ')})`);
-    };
-    startRows('first', first, floorFirst, 0);
-    where('first', first, floorFirst);
-    startRows('second', second, floorSecond, rate > 1 ? 4000 : 1500);
-    where('second', second, floorSecond);
-    if (second.some((s) => s.requests.some((r) => !isQuestion(r))))
-      console.log(`  (second start: ${JSON.stringify(second.map((s) => s.requests))})`);
   }
 
   // 2b. The teachers' check page (./package.sh check-web), on a teacher's
   // Chromebook: its download and its start in the next lesson, from what
   // its service worker keeps.
-  if (process.env.NORUMITO_CHECK_WEB_SCHOOL_ZIP) {
-    const checkSite = await servePage(process.env.NORUMITO_CHECK_WEB_SCHOOL_ZIP, { gzip: true });
+  for (const { label, checkZip } of sets) {
+    if (!checkZip)
+      continue;
+    const checkSite = await servePage(checkZip, { gzip: true });
     try {
       const check = download(checkSite.root);
-      row('check page download, gzip -9 (MB)', check.gz / 1e6, check.gz / 1e6, '', true);
+      row(`${label}check page download, gzip -9 (MB)`, check.gz / 1e6, check.gz / 1e6, '', true);
       const second = [];
       for (let i = 0; i < 3; ++i)
         second.push((await startTwice(checkSite, 1))[1]);
       const bytes = second.map((s) => s.bytes);
-      row('check page, second start over the network (bytes)', median(bytes), Math.max(...bytes), '', true);
+      row(`${label}check page, second start over the network (bytes)`, median(bytes), Math.max(...bytes), '', true);
       const ms = second.map((s) => s.ms);
-      row('check window, second start (ms)', median(ms), Math.max(...ms), '<= 1500 ms', median(ms) <= 1500);
+      row(`${label}check window, second start (ms)`, median(ms), Math.max(...ms), '<= 1500 ms', median(ms) <= 1500);
     } finally {
       await checkSite.close();
     }
@@ -275,12 +308,9 @@ try {
   // most 100 ms at a time, src/platform/real_services.cpp): how many of the
   // page's setTimeouts ran while the limit did, and their time on the page's
   // thread, each from its start to its end.
-  const tickLate = [];
-  const cueLate = [];
-  const pressToStart = [];
-  const wakeUps = [];
-  const wakeUpMs = [];
-  for (let i = 0; i < 5; ++i) {
+  for (const set of sets)
+    set.drills = { tickLate: [], cueLate: [], pressToStart: [], wakeUps: [], wakeUpMs: [] };
+  const drill = async ({ site, drills: { tickLate, cueLate, pressToStart, wakeUps, wakeUpMs } }) => {
     const context = await newContext(browser, chromebook);
     await recordSounds(context);
     await context.addInitScript(() => {
@@ -318,63 +348,73 @@ try {
     wakeUps.push(run.length);
     wakeUpMs.push(run.reduce((sum, w) => sum + w.ms, 0));
     await context.close();
+  };
+  for (let i = 0; i < 5; ++i) {
+    for (const set of sets)
+      await drill(set);
   }
-  row('drill time-up lateness in the browser (ms)', median(tickLate), Math.max(...tickLate), '<= 5 ms',
-      median(tickLate) <= 5);
-  row('  the cue, after the nominal end (ms)', median(cueLate), Math.max(...cueLate), '<= 5 ms',
-      median(cueLate) <= 5);
-  row('  Next released to the limit\'s start (ms)', median(pressToStart), Math.max(...pressToStart), '', true);
-  row('  wake-ups while the 10 s limit runs (count)', median(wakeUps), Math.max(...wakeUps), '', true);
-  row('  their time on the page\'s thread (ms)', median(wakeUpMs), Math.max(...wakeUpMs), '', true);
+  for (const { label, drills: { tickLate, cueLate, pressToStart, wakeUps, wakeUpMs } } of sets) {
+    row(`${label}drill time-up lateness in the browser (ms)`, median(tickLate), Math.max(...tickLate), '<= 5 ms',
+        median(tickLate) <= 5);
+    row(`${label}  the cue, after the nominal end (ms)`, median(cueLate), Math.max(...cueLate), '<= 5 ms',
+        median(cueLate) <= 5);
+    row(`${label}  Next released to the limit's start (ms)`, median(pressToStart), Math.max(...pressToStart), '', true);
+    row(`${label}  wake-ups while the 10 s limit runs (count)`, median(wakeUps), Math.max(...wakeUps), '', true);
+    row(`${label}  their time on the page's thread (ms)`, median(wakeUpMs), Math.max(...wakeUpMs), '', true);
+  }
 
   // 4. In each engine a pupil's device runs: the time-up cue against ten
   // seconds after the release of 次 as the page saw it (pointerup), ten
   // drills in a row on a tablet's screen, taps where the engine sends them.
   const engineDrills = 10;
   for (const engine of engineNames) {
-    const session = await openEngine(engine, { width: 1024, height: 768, touch: true });
-    try {
-      await session.goto(hooked.url);
-      await until(() => session.evaluate(() => window.norumito && window.norumito.phase),
-                  (p) => p && p !== 'loading', 120000, `the page in ${engine}`);
-      const probeRect = async (control) =>
-        JSON.parse(await session.evaluate((c) => window.norumito.module.norumitoRect(c), control));
-      const tap = async (control) => {
-        const r = await until(() => probeRect(control), (v) => v && v.visible && v.enabled, 5000, control);
-        await session.tap(r.x + r.w / 2, r.y + r.h / 2);
-      };
-      const cues = () => session.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name === 'MP0.wav'));
-      await new Promise((r) => setTimeout(r, 600)); // past the just-shown window's double-press guard
-      const late = [];
-      for (let i = 0; i < engineDrills; ++i) {
-        const before = (await cues()).length;
-        // After a time-up only リセット starts a new drill.
-        await tap('F_Main/BtnReset');
-        await new Promise((r) => setTimeout(r, 300));
-        await tap('F_Main/BtnNext');
-        const released = await session.evaluate(() => window.norumitoLastRelease);
-        // Hands off the page while the limit runs: a script the driver runs
-        // in the page is work in the page's thread that may hold its timers
-        // back. (Left alone, Firefox still fired a long setTimeout late, by
-        // up to an eighth of its delay: its timer thread sleeps in steps of
-        // about a second. The program's timers wait in steps of at most
-        // 100 ms in the browser for that.)
-        await new Promise((r) => setTimeout(r, 10500));
-        const heard = await until(cues, (c) => c.length > before, 5000, `the time-up cue in ${engine}`);
-        late.push(heard[heard.length - 1].at - released - 10000);
+    for (const { label, hooked } of sets) {
+      const session = await openEngine(engine, { width: 1024, height: 768, touch: true });
+      try {
+        await session.goto(hooked.url);
+        await until(() => session.evaluate(() => window.norumito && window.norumito.phase),
+                    (p) => p && p !== 'loading', 120000, `the page in ${engine}`);
+        const probeRect = async (control) =>
+          JSON.parse(await session.evaluate((c) => window.norumito.module.norumitoRect(c), control));
+        const tap = async (control) => {
+          const r = await until(() => probeRect(control), (v) => v && v.visible && v.enabled, 5000, control);
+          await session.tap(r.x + r.w / 2, r.y + r.h / 2);
+        };
+        const cues = () => session.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name === 'MP0.wav'));
+        await new Promise((r) => setTimeout(r, 600)); // past the just-shown window's double-press guard
+        const late = [];
+        for (let i = 0; i < engineDrills; ++i) {
+          const before = (await cues()).length;
+          // After a time-up only リセット starts a new drill.
+          await tap('F_Main/BtnReset');
+          await new Promise((r) => setTimeout(r, 300));
+          await tap('F_Main/BtnNext');
+          const released = await session.evaluate(() => window.norumitoLastRelease);
+          // Hands off the page while the limit runs: a script the driver runs
+          // in the page is work in the page's thread that may hold its timers
+          // back. (Left alone, Firefox still fired a long setTimeout late, by
+          // up to an eighth of its delay: its timer thread sleeps in steps of
+          // about a second. The program's timers wait in steps of at most
+          // 100 ms in the browser for that.)
+          await new Promise((r) => setTimeout(r, 10500));
+          const heard = await until(cues, (c) => c.length > before, 5000, `the time-up cue in ${engine}`);
+          late.push(heard[heard.length - 1].at - released - 10000);
+        }
+        row(`${label}time-up cue vs release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 / <= 150',
+            median(late) <= 50 && Math.max(...late) <= 150);
+      } finally {
+        await session.close();
       }
-      row(`time-up cue vs release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 / <= 150',
-          median(late) <= 50 && Math.max(...late) <= 150);
-    } finally {
-      await session.close();
     }
   }
 } finally {
   await browser.close();
-  await site.close();
-  await hooked.close();
-  await schoolSite.close();
-  await floorSite.close();
+  for (const set of sets) {
+    await set.site.close();
+    await set.hooked.close();
+    await set.schoolSite.close();
+    await set.floorSite.close();
+  }
 }
 if (missed) {
   console.error(`web bench: ${missed} measure${missed === 1 ? '' : 's'} missed ${missed === 1 ? 'its' : 'their'} target`);

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     // The calendar's months and days in Japanese, whatever the browser's language.
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     loadPageFonts();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.norumito.Norumito.png")));
+    QApplication::setWindowIcon(pageWindowIcon());
 
     static Services services;
     static const std::unique_ptr<Clock> clock = makePreciseClock();

@@ -3,6 +3,7 @@
 #include <functional>
 
 class Application;
+class QIcon;
 
 // The program's start, one file for each kind of system: program_desktop.cpp
 // (Linux, macOS, Windows) and program_web.cpp (the browser).
@@ -22,3 +23,7 @@ void prepareApplication();
 // makes the Gothic the application's font (program_web.cpp; the teacher's
 // check page calls it too).
 void loadPageFonts();
+
+// The browser's: the program's icon for the title bars Qt draws in the page
+// (program_web.cpp; the teacher's check page uses it too).
+QIcon pageWindowIcon();

@@ -6,6 +6,7 @@
 // page itself (web/norumito-page.js), before the program starts.
 
 #include "shell/start/program.h"
+#include "shell/start/pageicon.h"
 
 #include "platform/controls.h"
 #include "platform/real_services.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #include <emscripten.h>
 
@@ -58,6 +61,22 @@ void loadPageFonts()
     QApplication::setFont(makeFont(fontname::msPGothic, 12));
 }
 
+// The title bars are small: Qt 6.8 asks for the icon at ten pixels for each
+// of the screen's device pixels, Qt 6.4 paints it in a square of about
+// sixteen. The icon is made of the sizes drawn for them, from pixels ready as
+// they are (pageicon.h): no picture is decoded at the start, and a title bar
+// gets a size close to its own.
+QIcon pageWindowIcon()
+{
+    QIcon icon;
+    for (const PageIconPixels &pixels : pageIconPixels) {
+        const QImage image(reinterpret_cast<const uchar *>(pixels.argb), pixels.size, pixels.size, pixels.size * 4,
+                           QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 int runProgram(int argc, char **argv, const std::function<void(Application &)> &afterStart)
 {
     // The application object and everything below live on after this
@@ -67,7 +86,7 @@ int runProgram(int argc, char **argv, const std::function<void(Application &)> &
     prepareApplication();
     loadPageFonts();
     // The title bars Qt draws in the page show the program's icon, not Qt's.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.norumito.Norumito.png")));
+    QApplication::setWindowIcon(pageWindowIcon());
 
     static RealServices real;
     Services &services = real.services();
