@@ -20,8 +20,9 @@
 //        NORUMITO_WEB_SCHOOL_ZIP=build-web/package/norumito-web-1.0.zip \
 //        NORUMITO_WEB_FLOOR_ZIP=build-web/package-floor/norumito-web-1.0.zip \
 //        [NORUMITO_CHECK_WEB_SCHOOL_ZIP=build-web/package/norumito-check-web-1.0.zip] node tools/bench/web_bench.mjs
-// or, for builds on two Qts side by side in one run (./bench.sh --web-qt-both),
-//        NORUMITO_WEB_BENCH_SETS='[{"label":"Qt 6.4","zip":…,"school":…,"floor":…,"check":…},…]'
+// or, for two builds side by side in one run (two Qts, two versions of the
+// program; how the two Qts were once compared: docs/performance.md),
+//        NORUMITO_WEB_BENCH_SETS='[{"label":"before","zip":…,"school":…,"floor":…,"check":…},…]'
 // whose sets are measured turn about, each row named after its set.
 import fs from 'node:fs';
 import os from 'node:os';
