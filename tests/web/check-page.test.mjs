@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { engineNames, openEngine } from './engines.mjs';
-import { launchBrowser, newContext, press, servePage, tablet, text as probeText, until } from './support.mjs';
+import { launchBrowser, newContext, press, servePage, strictPolicy, tablet, text as probeText, until } from './support.mjs';
 
 const checkZip = process.env.NORUMITO_CHECK_WEB_ZIP;
 let site;
@@ -199,11 +199,10 @@ for (const engine of engineNames) {
 
 // The policy a school's server may send (as for the pupils' page): the
 // sheet still reaches the browser's downloads, and its tab opens.
-const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
 
 test('in chromium behind a strict Content-Security-Policy, PDF保存 downloads the sheet and 印刷… opens it',
      { timeout: 300000 }, async () => {
-  const strict = await servePage(checkZip, { headers: { 'Content-Security-Policy': strictPolicy } });
+  const strict = await servePage(checkZip, { headers: { 'Content-Security-Policy': strictPolicy(site.root) } });
   const browser = await launchBrowser();
   try {
     const context = await newContext(browser, tablet);

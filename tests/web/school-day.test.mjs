@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { test } from 'node:test';
-import { box, chromebook, closeBox, dataFile, drawsWithWebGL, newContext, openProgram, pageAndBrowser, press, rect, register,
-         reloadProgram, servePage, tablet, text, until } from './support.mjs';
+import { box, chromebook, closeBox, dataFile, newContext, openProgram, pageAndBrowser, press, rect, register,
+         reloadProgram, servePage, strictPolicy, tablet, text, until } from './support.mjs';
 
 const shared = pageAndBrowser();
 
@@ -69,13 +69,6 @@ test('the site\'s data cleared while the program runs: the next 登録 makes the
   assert.deepEqual(page.problems, []);
   await context.close();
 });
-
-// The policy a school's server may send: scripts from the page's own server
-// only, the browser's WebAssembly compiler, styles from the server only.
-// On Qt 6.8 the title bars' buttons are data: images (Qt's browser
-// platform), hence its img-src.
-const strictPolicy = (root) => "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'" +
-  (drawsWithWebGL(root) ? '' : "; img-src 'self' data:");
 
 test('behind a strict Content-Security-Policy the program runs: a drill and a registration', async () => {
   const site = await servePage(undefined, { headers: { 'Content-Security-Policy': strictPolicy(shared.site.root) } });

@@ -254,6 +254,13 @@ export const noWebGLNotice = 'このブラウザーでは ノルミト変換 を
   'ブラウザーの設定で「ハードウェア アクセラレーション」をオンにするか、別のブラウザーで開いてください。';
 export const drawsWithWebGL = (root) => !fs.existsSync(path.join(root, 'qtloader.js'));
 
+// The policy a school's server may send, for the page unpacked in `root`:
+// scripts from the page's own server only, the browser's WebAssembly
+// compiler, styles from the server only. On Qt 6.8 the title bars' buttons
+// are data: images (Qt's browser platform), hence its img-src.
+export const strictPolicy = (root) => "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'" +
+  (drawsWithWebGL(root) ? '' : "; img-src 'self' data:");
+
 // Takes WebGL away from the page: every request for a WebGL context fails,
 // and is counted in window.norumitoWebGLAsked.
 export function withoutWebGL() {
