@@ -206,6 +206,37 @@ for (const engine of engineNames) {
         assert.deepEqual(await problems(s), []);
       });
 
+      // A child taps fast: 次 and, a moment later, the number for the new
+      // prompt, far apart on the screen. Both are presses, though the second
+      // comes well inside the double-click interval; the number is the one
+      // the list was last pressed on, for a second tap on the very same row
+      // would be a double tap of it.
+      await t.test('two taps 25 ms apart on 次 and on a number both take effect',
+                   { skip: !s.touch && 'no touch in this engine' }, async () => {
+        await runFor(s, 600);
+        const memorise = await until(() => box(s), (v) => v && v.ok && v.ready, 5000, 'the memorise box taking presses');
+        await s.tap(memorise.ok.x + memorise.ok.w / 2, memorise.ok.y + memorise.ok.h / 2);
+        await runFor(s, 50);
+        await until(() => box(s), (v) => v === null, 5000, 'the memorise box closing');
+        await runFor(s, 10000); // the memorise pause
+        const row = 2; // 100
+        await tap(s, `F_Jishu/LB2#${row}`);
+        assert.equal(await text(s, 'F_Jishu/LB2'), String(row));
+        await runFor(s, 600); // past the double-click interval
+        const next = await until(() => rect(s, 'F_Jishu/BtnNext'), (v) => v.visible && v.enabled, 5000, '次 on');
+        const cell = await rect(s, `F_Jishu/LB2#${row}`);
+        assert.equal(await text(s, 'F_Jishu/ST2'), '×');
+        await s.tap(next.x + next.w / 2, next.y + next.h / 2);
+        await runFor(s, 25);
+        await s.tap(cell.x + cell.w / 2, cell.y + cell.h / 2);
+        await runFor(s, 50);
+        // 次 cleared the mark and put both lists back on their first row;
+        // the number's tap picked it again.
+        assert.equal(await text(s, 'F_Jishu/ST2'), '');
+        assert.equal(await text(s, 'F_Jishu/LB2'), String(row), 'the number tapped 25 ms after 次');
+        assert.deepEqual(await problems(s), []);
+      });
+
       await t.test('with its server gone, the page starts again from what its service worker keeps', async () => {
         const away = await servePage(undefined, { hooks: true });
         try {

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { test } from 'node:test';
-import { box, chromebook, closeBox, dataFile, newContext, openProgram, pageAndBrowser, press, rect, register, strictPolicy,
-         reloadProgram, servePage, tablet, text, until } from './support.mjs';
+import { box, chromebook, closeBox, dataFile, newContext, openProgram, pageAndBrowser, press, rect, register,
+         reloadProgram, servePage, strictPolicy, tablet, text, until } from './support.mjs';
 
 const shared = pageAndBrowser();
 

@@ -273,19 +273,29 @@ for (const [how, viewport] of phones) {
     // Turned over in the pupil's hand, mid-drill: the page fitted anew.
     await press(page, 'F_Main/BtnReset');
     await press(page, 'F_Main/BtnNext');
-    const turnedOver = { width: viewport.height, height: viewport.width };
-    await page.setViewportSize(turnedOver);
-    // The page laid out again for the turned screen (its whole width seen at
-    // once), and the main window whole on it.
-    await until(async () => {
+    // The page laid out again for the screen as it is held now, its whole
+    // width seen at once, and the main window centred on it anew, as a
+    // window the pupil has not moved is, and whole. Measured anew each time:
+    // the browser shows the old layout scaled to the new screen until the
+    // page has fitted itself again, and the program places its window again
+    // after that; until then a tap lands where the window was.
+    const fitted = async (screen) => {
       const now = await page.evaluate(() => ({ w: window.innerWidth, h: window.innerHeight,
                                                scale: window.visualViewport.scale }));
       const r = await rect(page, 'F_Main');
-      return { now, r, scaled: Math.abs(now.w * now.scale - turnedOver.width) <= 2,
+      return { now, r, scaled: Math.abs(now.w * now.scale - screen.width) <= 2,
+               centred: Math.abs(r.x + r.w / 2 - now.w / 2) <= 8,
                whole: r.visible && r.x >= 0 && r.y >= 0 && r.x + r.w <= now.w && r.y + r.h <= now.h };
-    }, (v) => v.scaled && v.whole, 5000, 'the page fitted to the turned screen, the main window whole');
+    };
+    const settled = (v) => v.scaled && v.centred && v.whole;
+    const turnedOver = { width: viewport.height, height: viewport.width };
+    await page.setViewportSize(turnedOver);
+    await until(() => fitted(turnedOver), (v) => v.now.w !== seen.w && settled(v), 5000,
+                'the page laid out anew for the turned screen, the main window centred and whole');
     await page.setViewportSize(viewport);
-    await until(async () => whole(await rect(page, 'F_Main')), (v) => v, 5000, 'the main window whole turned back');
+    // Turned back: the page as wide as it was laid out at first.
+    await until(() => fitted(viewport), (v) => v.now.w === seen.w && settled(v), 5000,
+                'the page laid out again as at first turned back, the main window centred and whole');
 
     // A tap on 自習 lands on it: the registration window, whole as well.
     await press(page, 'F_Main/BtnJishu');
