@@ -156,7 +156,14 @@ build_web() {
     wait_qt_build web
     qt=$(bash scripts/qt_web.sh)
     env=$(bash scripts/qt_web.sh --env)
+    # A tree first configured with another Qt (another cache, or the Qt 6.4
+    # an older checkout built the page with) is made anew: CMake keeps the
+    # paths it found there, which the build root has not.
+    if [ "$(cat "$dir/.norumito-qt" 2>/dev/null)" != "$qt" ]; then
+        rm -rf "$dir"
+    fi
     mkdir -p "$dir"
+    echo "$qt" >"$dir/.norumito-qt"
     bash scripts/debian13_root.sh --run "$PWD:$(dirname "$qt")" bash -c "
         set -e
         cd '$PWD'
