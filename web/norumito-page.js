@@ -740,6 +740,7 @@
     // The program draws on a canvas it makes inside this element.
     var container = document.createElement('div');
     container.id = 'program';
+    container.setAttribute('role', 'main');
     container.setAttribute('aria-label', 'ノルミト変換');
     screen.insertBefore(container, screen.firstChild);
     var aborted = function (what) {

@@ -22,6 +22,8 @@
 //   click(x, y)          a mouse click
 //   setViewport(w, h)    another viewport size (a tablet turned)
 //   screenshot()         a PNG Buffer of the viewport, in device pixels
+//   accessible(fn), activate(ref)  (WebKit) the computed role and label of
+//                        the elements fn returns, and a click on one of them
 //   close()              the browser and every process it started ended
 //
 // Coordinates and sizes are CSS pixels of the viewport in every engine.
@@ -328,6 +330,9 @@ async function startWebDriver(env) {
   }
 }
 
+// The key of a WebDriver element reference.
+const webElement = 'element-6066-11e4-a52f-4a1d8ebddc05';
+
 async function openWebKit({ width, height, deviceScaleFactor }) {
   const binary = miniBrowserPath();
   // A folder of its own for what the browser keeps (GTK's and WebKit's
@@ -475,6 +480,23 @@ async function openWebKit({ width, height, deviceScaleFactor }) {
     click: press,
     setViewport,
     screenshot: async () => Buffer.from(await call('GET', `${s}/screenshot`), 'base64'),
+    // What assistive technology reads of the elements `fn` returns (run in
+    // the page with the JSON arguments): each element's computed role and
+    // label as WebDriver gives them, and `ref` for activate().
+    accessible: async (fn, ...args) => {
+      const elements = await call('POST', `${s}/execute/sync`,
+                                  { script: `return (${fn.toString()})(...${JSON.stringify(args)});`, args: [] });
+      return Promise.all(elements.map(async (ref) => {
+        const id = ref[webElement];
+        return { ref, role: await call('GET', `${s}/element/${id}/computedrole`),
+                 label: await call('GET', `${s}/element/${id}/computedlabel`) };
+      }));
+    },
+    // A screen reader's activation of an element accessible() found: a click
+    // on the element itself, not at a place on the screen.
+    activate: async (ref) => {
+      await call('POST', `${s}/execute/sync`, { script: 'arguments[0].click();', args: [ref] });
+    },
     close: kill,
     checkViewport: (w, h) => waitViewport('webkit', measure, w, h),
   };
