@@ -66,6 +66,21 @@ async function activate(page, role, name, ms = 200) {
   await page.clock.runFor(ms);
 }
 
+// Moves the page's clock on in small steps until the tree shows what
+// `wanted` accepts (a registration waits for the browser's storage, which
+// runs in real time).
+async function runUntil(page, wanted, what, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const nodes = await axNodes(page);
+    if (wanted(nodes))
+      return nodes;
+    if (Date.now() > end)
+      throw new Error(`${what}: not in the tree after ${ms} ms`);
+    await page.clock.runFor(50);
+  }
+}
+
 // A key to whatever has the focus, then the program's time to handle it.
 async function key(page, k) {
   await page.keyboard.press(k);
@@ -119,5 +134,109 @@ test('読み上げを始める is out of sight until focused, and turns on a mir
   const bar = await node(page, 'progressbar', '進み具合');
   assert.equal(bar.value, 0);
   assert.ok((await texts(page)).includes(String(length.value)), 'the length beside its scroll bar');
+  await context.close();
+});
+
+test('a drill to TIME UP by the tree alone: the prompt and TIME UP announced, the focus followed', async (t) => {
+  if (skipOn64())
+    return t.skip(skipOn64());
+  const { context, page } = await openReading();
+  await startReading(page);
+  await activate(page, 'button', 'リセット');
+  assert.equal(await focused(page), 'button 次');
+  assert.equal((await node(page, 'button', '次')).disabled, undefined);
+  await activate(page, 'button', '次');
+  const prompt = (await announced(page)).assertive;
+  assert.match(prompt, /^\S+>\S+ *$/, `the prompt announced, such as t>kg, not ${JSON.stringify(prompt)}`);
+  // A screen reader's text has no spaces at its ends ("kg>g ").
+  assert.ok((await texts(page)).includes(prompt.trim()), 'the prompt in the tree');
+  assert.equal((await node(page, 'progressbar', '進み具合')).value, 1);
+  assert.equal(await focused(page), 'button 次', 'the focus stays on 次');
+
+  await page.clock.runFor(9800);
+  assert.ok(!(await texts(page)).includes('TIME UP'));
+  await page.clock.runFor(200);
+  const { assertive } = await announced(page);
+  assert.match(assertive, /^TIME UP 1\S+=\d+\S+ *$/, 'TIME UP and the answer, said together');
+  const shown = await texts(page);
+  assert.ok(shown.includes('TIME UP'), JSON.stringify(shown));
+  assert.ok(shown.includes(assertive.slice('TIME UP '.length).trim()), 'the answer in the tree');
+  assert.equal(await focused(page), 'button リセット', 'the focus followed the program to リセット');
+  assert.equal((await node(page, 'button', '次')).disabled, true);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+// From a first visit: 自習, the letter moved on twice with the arrow key on
+// the focused scroll bar, 登録; the self-study window says the letter.
+async function registerByReading(page) {
+  await activate(page, 'button', '自習', 700);
+  // The screen reader's focus is on the window's control that has the
+  // program's; the pupil moves the reader to the scroll bar, which takes the
+  // program's focus, and the arrow keys move it.
+  assert.match(await focused(page), /^(button 登録|scrollbar 生徒番号)$/);
+  assert.ok((await texts(page)).includes('A'));
+  assert.equal((await announced(page)).polite, 'A');
+  await page.getByRole('scrollbar', { name: '生徒番号', exact: true }).focus();
+  await page.clock.runFor(50);
+  assert.equal(await focused(page), 'scrollbar 生徒番号');
+  await key(page, 'ArrowRight');
+  await key(page, 'ArrowRight');
+  assert.equal((await node(page, 'scrollbar', '生徒番号')).value, 3);
+  assert.ok((await texts(page)).includes('C'));
+  assert.equal((await announced(page)).polite, 'C');
+  await activate(page, 'button', '登録');
+  await runUntil(page, (nodes) => nodes.some((n) => n.role === 'button' && n.name === '判定'), 'the self-study window');
+  await page.clock.runFor(600); // past the just-shown window's double-press guard
+}
+
+test('a registration by the tree alone, the letter announced in the self-study window', async (t) => {
+  if (skipOn64())
+    return t.skip(skipOn64());
+  const { context, page } = await openReading();
+  await startReading(page);
+  await registerByReading(page);
+  // The self-study window: its controls in the tree, the registration window's gone.
+  assert.equal(await page.getByRole('button', { name: '登録', exact: true }).count(), 0);
+  await node(page, 'button', '判定');
+  assert.ok((await texts(page)).includes('C'));
+  assert.equal((await announced(page)).polite, 'C');
+  // The screen reader's focus on a control of the window, not on its canvas.
+  assert.match(await focused(page), /^(radio|option|button) \S+$/);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('a wrong self-study answer by the tree alone: the pick, × and the memorise box, the focus followed', async (t) => {
+  if (skipOn64())
+    return t.skip(skipOn64());
+  const { context, page } = await openReading();
+  await startReading(page);
+  await registerByReading(page);
+  assert.equal((await node(page, 'radio', '重さ長さ')).checked, 'true');
+  await activate(page, 'button', 'リセット');
+  await activate(page, 'button', '次');
+  const prompt = (await announced(page)).assertive;
+  assert.match(prompt, /^\S+>\S+ *$/, `the prompt announced, not ${JSON.stringify(prompt)}`);
+  // No length or weight is a million times another: 1000000 is wrong for
+  // every prompt of 重さ長さ. The reader on the right list, which takes the
+  // program's focus; End picks its last item, as on the desktop.
+  const right = page.getByRole('listbox', { name: '右の数', exact: true });
+  await right.focus();
+  await page.clock.runFor(50);
+  assert.match(await focused(page), /^(listbox 右の数|option 1)$/);
+  await key(page, 'End');
+  assert.equal((await announced(page)).assertive, '1000000', 'the pick announced');
+  assert.equal(await right.getByRole('option', { selected: true }).textContent(), '1000000');
+  assert.equal(await focused(page), 'button 判定', 'the focus on to 判定');
+  await activate(page, 'button', '判定');
+  const dialog = page.getByRole('alertdialog');
+  await until(() => dialog.count(), (n) => n === 1, 5000, 'the memorise box in the tree');
+  assert.ok((await texts(page)).includes('×'));
+  assert.equal(await dialog.getAttribute('aria-description'), '10秒間覚えてください');
+  assert.equal(await focused(page), 'button OK', 'the focus on the box\'s OK');
+  await activate(page, 'button', 'OK');
+  await until(() => dialog.count(), (n) => n === 0, 5000, 'the box gone from the tree');
+  assert.deepEqual(page.problems, []);
   await context.close();
 });
