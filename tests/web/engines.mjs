@@ -22,8 +22,9 @@
 //   click(x, y)          a mouse click
 //   setViewport(w, h)    another viewport size (a tablet turned)
 //   screenshot()         a PNG Buffer of the viewport, in device pixels
-//   accessible(fn), activate(ref)  (WebKit) the computed role and label of
-//                        the elements fn returns, and a click on one of them
+//   accessible(fn), activate(ref), focus(ref), key(value)  (WebKit) the
+//                        computed role and label of the elements fn returns,
+//                        a click on one of them, the focus put on one, a key
 //   close()              the browser and every process it started ended
 //
 // Coordinates and sizes are CSS pixels of the viewport in every engine.
@@ -331,7 +332,7 @@ async function startWebDriver(env) {
 }
 
 // The key of a WebDriver element reference.
-const webElement = 'element-6066-11e4-a52f-4a1d8ebddc05';
+const webElement = 'element-6066-11e4-a52e-4f735466cecf';
 
 async function openWebKit({ width, height, deviceScaleFactor }) {
   const binary = miniBrowserPath();
@@ -493,9 +494,21 @@ async function openWebKit({ width, height, deviceScaleFactor }) {
       }));
     },
     // A screen reader's activation of an element accessible() found: a click
-    // on the element itself, not at a place on the screen.
+    // on the element itself, not at a place on the screen; and its move of
+    // the focus onto one.
     activate: async (ref) => {
       await call('POST', `${s}/execute/sync`, { script: 'arguments[0].click();', args: [ref] });
+    },
+    focus: async (ref) => {
+      await call('POST', `${s}/execute/sync`, { script: 'arguments[0].focus();', args: [ref] });
+    },
+    // A key pressed and released (a WebDriver key code, such as '\uE014' for
+    // the right arrow) to whatever has the focus.
+    key: async (value) => {
+      await call('POST', `${s}/actions`, {
+        actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }],
+      });
+      await call('DELETE', `${s}/actions`);
     },
     close: kill,
     checkViewport: (w, h) => waitViewport('webkit', measure, w, h),

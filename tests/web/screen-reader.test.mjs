@@ -10,7 +10,7 @@
 // skips these.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { engineNames as _engines, openEngine } from './engines.mjs';
+import { openEngine } from './engines.mjs';
 import { chromebook, drawsWithWebGL, newContext, openProgram, pageAndBrowser, servePage, until } from './support.mjs';
 
 const shared = pageAndBrowser();
@@ -239,4 +239,101 @@ test('a wrong self-study answer by the tree alone: the pick, × and the memorise
   await until(() => dialog.count(), (n) => n === 0, 5000, 'the box gone from the tree');
   assert.deepEqual(page.problems, []);
   await context.close();
+});
+
+// ---------------------------------------------------------------------------
+// WebKit (every browser on an iPad): the same through WebDriver's computed
+// role and label of each element a screen reader is given.
+
+// Every element of the windows' mirrors now shown, and Qt's buttons that
+// turn reading on: what VoiceOver can reach.
+function mirrored() {
+  const found = [];
+  const walk = (root) => {
+    for (const el of root.querySelectorAll('*')) {
+      if (el.shadowRoot)
+        walk(el.shadowRoot);
+      if ((el.closest('.qt-window-a11y-container') || el.classList.contains('qt-a11y-enable'))
+          && el.getClientRects().length > 0)
+        found.push(el);
+    }
+  };
+  walk(document);
+  return found;
+}
+
+test('in WebKit: a drill to TIME UP, a registration and a wrong answer by computed role and label',
+     { timeout: 300000 }, async (t) => {
+  const probeSite = await servePage(undefined, { hooks: true });
+  if (drawsWithWebGL(probeSite.root)) {
+    await probeSite.close();
+    return t.skip('a page on Qt 6.4 has no mirror of its windows');
+  }
+  const s = await openEngine('webkit', { width: 1024, height: 768 });
+  try {
+    const runFor = (ms) => s.evaluate((m) => window.norumitoClock.runFor(m), ms);
+    const tree = () => s.accessible(mirrored);
+    const find = async (role, label) => {
+      const found = (await tree()).filter((e) => e.role === role && e.label === label);
+      assert.equal(found.length, 1, `one ${role} "${label}", not ${found.length}: ${JSON.stringify(await tree())}`);
+      return found[0];
+    };
+    const labels = async () => (await tree()).map((e) => `${e.role} ${e.label}`);
+    const press = async (role, label, ms = 200) => {
+      await s.activate((await find(role, label)).ref);
+      await runFor(ms);
+    };
+    const announced = () => s.evaluate(() => ({ polite: document.getElementById('announce-polite').textContent,
+                                                assertive: document.getElementById('announce-assertive').textContent }));
+    await s.goto(`${probeSite.url}?clock`);
+    await until(() => s.evaluate(() => window.norumito && window.norumito.phase), (p) => p && p !== 'loading',
+                120000, 'the page');
+    await s.evaluate(() => window.norumitoClock.pause());
+    await runFor(600);
+
+    await press('button', '読み上げを始める', 50);
+    await until(labels, (l) => l.includes('radiogroup 分野'), 5000, 'the mirror');
+    for (const wanted of ['radio 重さ長さ', 'button リセット', 'button 次', 'button 自習', 'scrollbar 問題数',
+                          'progressbar 進み具合'])
+      assert.ok((await labels()).includes(wanted), wanted);
+
+    // The drill.
+    await press('button', 'リセット');
+    await press('button', '次');
+    const prompt = (await announced()).assertive;
+    assert.match(prompt, /^\S+>\S+ *$/);
+    await runFor(10000);
+    assert.match((await announced()).assertive, /^TIME UP 1\S+=\d+\S+ *$/);
+
+    // The registration: the letter moved on with the arrow key on the scroll bar.
+    await press('button', '自習', 700);
+    await s.focus((await find('scrollbar', '生徒番号')).ref);
+    await runFor(50);
+    await s.key('\uE014');
+    await runFor(50);
+    assert.equal((await announced()).polite, 'B');
+    await press('button', '登録');
+    await until(async () => { await runFor(50); return labels(); }, (l) => l.includes('button 判定'), 10000,
+                'the self-study window');
+    await runFor(600);
+    assert.equal((await announced()).polite, 'B');
+
+    // A wrong answer: 1000000 on the right, wrong for every prompt of 重さ長さ.
+    await press('button', 'リセット');
+    await press('button', '次');
+    await s.focus((await find('listbox', '右の数')).ref);
+    await runFor(50);
+    await s.key('\uE010'); // End
+    await runFor(50);
+    assert.equal((await announced()).assertive, '1000000');
+    await press('button', '判定');
+    await until(async () => { await runFor(50); return labels(); }, (l) => l.some((x) => x.startsWith('alertdialog')),
+                5000, 'the memorise box');
+    await press('button', 'OK');
+    await until(async () => { await runFor(50); return labels(); }, (l) => !l.some((x) => x.startsWith('alertdialog')),
+                5000, 'the box closed');
+  } finally {
+    await s.close();
+    await probeSite.close();
+  }
 });
