@@ -285,6 +285,9 @@ test('in WebKit: a drill to TIME UP, a registration and a wrong answer by comput
     };
     const announced = () => s.evaluate(() => ({ polite: document.getElementById('announce-polite').textContent,
                                                 assertive: document.getElementById('announce-assertive').textContent }));
+    // A key over WebDriver reaches the page in its own time: the clock moves
+    // on in small steps until the live regions say what is awaited.
+    const saying = (wanted, what) => until(async () => { await runFor(50); return announced(); }, wanted, 5000, what);
     await s.goto(`${probeSite.url}?clock`);
     await until(() => s.evaluate(() => window.norumito && window.norumito.phase), (p) => p && p !== 'loading',
                 120000, 'the page');
@@ -310,8 +313,7 @@ test('in WebKit: a drill to TIME UP, a registration and a wrong answer by comput
     await s.focus((await find('scrollbar', '生徒番号')).ref);
     await runFor(50);
     await s.key('\uE014');
-    await runFor(50);
-    assert.equal((await announced()).polite, 'B');
+    await saying((a) => a.polite === 'B', 'the letter B');
     await press('button', '登録');
     await until(async () => { await runFor(50); return labels(); }, (l) => l.includes('button 判定'), 10000,
                 'the self-study window');
@@ -324,8 +326,7 @@ test('in WebKit: a drill to TIME UP, a registration and a wrong answer by comput
     await s.focus((await find('listbox', '右の数')).ref);
     await runFor(50);
     await s.key('\uE010'); // End
-    await runFor(50);
-    assert.equal((await announced()).assertive, '1000000');
+    await saying((a) => a.assertive === '1000000', 'the pick');
     await press('button', '判定');
     await until(async () => { await runFor(50); return labels(); }, (l) => l.some((x) => x.startsWith('alertdialog')),
                 5000, 'the memorise box');
