@@ -24,6 +24,9 @@
 //   screenshot()         a PNG Buffer of the viewport, in device pixels
 //   devtools(method, params)  Chromium only: a call of DevTools' protocol
 //                        (Input.insertText types as an on-screen keyboard does)
+//   accessible(fn), activate(ref), focus(ref), key(value)  (WebKit) the
+//                        computed role and label of the elements fn returns,
+//                        a click on one of them, the focus put on one, a key
 //   close()              the browser and every process it started ended
 //
 // Coordinates and sizes are CSS pixels of the viewport in every engine.
@@ -334,6 +337,9 @@ async function startWebDriver(env) {
   }
 }
 
+// The key of a WebDriver element reference.
+const webElement = 'element-6066-11e4-a52e-4f735466cecf';
+
 async function openWebKit({ width, height, deviceScaleFactor }) {
   const binary = miniBrowserPath();
   // A folder of its own for what the browser keeps (GTK's and WebKit's
@@ -481,6 +487,35 @@ async function openWebKit({ width, height, deviceScaleFactor }) {
     click: press,
     setViewport,
     screenshot: async () => Buffer.from(await call('GET', `${s}/screenshot`), 'base64'),
+    // What assistive technology reads of the elements `fn` returns (run in
+    // the page with the JSON arguments): each element's computed role and
+    // label as WebDriver gives them, and `ref` for activate().
+    accessible: async (fn, ...args) => {
+      const elements = await call('POST', `${s}/execute/sync`,
+                                  { script: `return (${fn.toString()})(...${JSON.stringify(args)});`, args: [] });
+      return Promise.all(elements.map(async (ref) => {
+        const id = ref[webElement];
+        return { ref, role: await call('GET', `${s}/element/${id}/computedrole`),
+                 label: await call('GET', `${s}/element/${id}/computedlabel`) };
+      }));
+    },
+    // A screen reader's activation of an element accessible() found: a click
+    // on the element itself, not at a place on the screen; and its move of
+    // the focus onto one.
+    activate: async (ref) => {
+      await call('POST', `${s}/execute/sync`, { script: 'arguments[0].click();', args: [ref] });
+    },
+    focus: async (ref) => {
+      await call('POST', `${s}/execute/sync`, { script: 'arguments[0].focus();', args: [ref] });
+    },
+    // A key pressed and released (a WebDriver key code, such as '\uE014' for
+    // the right arrow) to whatever has the focus.
+    key: async (value) => {
+      await call('POST', `${s}/actions`, {
+        actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }],
+      });
+      await call('DELETE', `${s}/actions`);
+    },
     close: kill,
     checkViewport: (w, h) => waitViewport('webkit', measure, w, h),
   };
