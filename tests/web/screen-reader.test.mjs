@@ -106,6 +106,19 @@ test('読み上げを始める is out of sight until focused, and turns on a mir
   assert.equal(await button.count(), 1);
   assert.ok((await button.boundingBox()).width <= 1, 'the button is out of sight without the focus');
   assert.equal(await page.getByRole('radiogroup').count(), 0);
+  // Tab from the page's start (from the browser's address bar: a link put
+  // first in the page stands for it) comes to it first.
+  await page.evaluate(() => {
+    const start = document.createElement('a');
+    start.href = '#';
+    start.textContent = 'start';
+    document.body.insertBefore(start, document.body.firstChild);
+    start.focus();
+  });
+  await page.keyboard.press('Tab');
+  await page.clock.runFor(50);
+  assert.equal(await focused(page), 'button 読み上げを始める');
+  await page.evaluate(() => document.body.firstChild.remove());
   // The focus on it, as a screen reader's reading puts it there.
   await button.focus();
   await page.clock.runFor(50);
