@@ -12,15 +12,11 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { engineNames, openEngine } from './engines.mjs';
-import { launchBrowser, newContext, press, servePage, strictPolicy, tablet, text as probeText, until } from './support.mjs';
+import { checkPageZip, launchBrowser, newContext, press, servePage, strictPolicy, tablet, text as probeText, until } from './support.mjs';
 
-const checkZip = process.env.NORUMITO_CHECK_WEB_ZIP;
 let site;
 before(async () => {
-  if (!checkZip)
-    throw new Error('NORUMITO_CHECK_WEB_ZIP must name the zip of the check page built with the probe ' +
-                    '(build-web/check-site-probed)');
-  site = await servePage(checkZip);
+  site = await servePage(checkPageZip());
 });
 after(async () => { await site?.close(); });
 
@@ -201,7 +197,7 @@ for (const engine of engineNames) {
 // sheet still reaches the browser's downloads, and its tab opens.
 test('in chromium behind a strict Content-Security-Policy, PDF保存 downloads the sheet and 印刷… opens it',
      { timeout: 300000 }, async () => {
-  const strict = await servePage(checkZip, { headers: { 'Content-Security-Policy': strictPolicy } });
+  const strict = await servePage(checkPageZip(), { headers: { 'Content-Security-Policy': strictPolicy } });
   const browser = await launchBrowser();
   try {
     const context = await newContext(browser, tablet);

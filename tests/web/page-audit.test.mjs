@@ -9,25 +9,17 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
-import { launchBrowser, newContext, servePage, tablet, until } from './support.mjs';
+import { launchBrowser, newContext, pupilAndCheckPages, tablet, until } from './support.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-const checkZip = process.env.NORUMITO_CHECK_WEB_ZIP;
-const sites = {};
+const sites = pupilAndCheckPages();
 let browser;
 before(async () => {
-  if (!checkZip)
-    throw new Error('NORUMITO_CHECK_WEB_ZIP must name the zip of the check page built with the probe ' +
-                    '(build-web/check-site-probed)');
-  sites.pupil = await servePage();
-  sites.check = await servePage(checkZip);
   browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();
-  await sites.pupil?.close();
-  await sites.check?.close();
 });
 
 // Runs axe over the whole page (its rules about the page as a whole run only

@@ -247,6 +247,32 @@ export function pageAndBrowser() {
   return shared;
 }
 
+// The zip of the teacher's check page that the tests drive (built with the
+// probe), from NORUMITO_CHECK_WEB_ZIP.
+export function checkPageZip() {
+  const zip = process.env.NORUMITO_CHECK_WEB_ZIP;
+  if (!zip)
+    throw new Error('NORUMITO_CHECK_WEB_ZIP must name the zip of the check page built with the probe ' +
+                    '(build-web/check-site-probed)');
+  return zip;
+}
+
+// The pupils' page and the teacher's check page served for the tests of one
+// file: made before they run and closed after them. Returns an object whose
+// `pupil` and `check` are set once the tests start.
+export function pupilAndCheckPages() {
+  const sites = { pupil: null, check: null };
+  before(async () => {
+    sites.pupil = await servePage();
+    sites.check = await servePage(checkPageZip());
+  });
+  after(async () => {
+    await sites.pupil?.close();
+    await sites.check?.close();
+  });
+  return sites;
+}
+
 // The policy README gives a school's server that sends one: scripts from the
 // page's own server only, the browser's WebAssembly compiler, styles from the
 // server only, images from the server or data: addresses (Qt's browser

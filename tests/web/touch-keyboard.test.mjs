@@ -12,23 +12,11 @@
 // one) within the tap's pointerup, with the keyboard's attributes that fit
 // the field; a button's focus must ask for no keyboard at all.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { openEngine } from './engines.mjs';
-import { servePage, until } from './support.mjs';
+import { pupilAndCheckPages, until } from './support.mjs';
 
-const checkZip = process.env.NORUMITO_CHECK_WEB_ZIP;
-const sites = {};
-before(async () => {
-  if (!checkZip)
-    throw new Error('NORUMITO_CHECK_WEB_ZIP must name the zip of the check page built with the probe ' +
-                    '(build-web/check-site-probed)');
-  sites.pupil = await servePage();
-  sites.check = await servePage(checkZip);
-});
-after(async () => {
-  await sites.pupil?.close();
-  await sites.check?.close();
-});
+const sites = pupilAndCheckPages();
 
 const probe = (s, name, ...args) => s.evaluate((n, a) => window.norumito.module[n](...a), name, args);
 const text = async (s, p) => JSON.parse(await probe(s, 'norumitoText', p));
