@@ -28,6 +28,13 @@ Form::Form(Services &services, const QString &caption, int clientWidth, int clie
     setFixedSize(clientWidth, clientHeight);
     setFont(makeFont(fontname::msPGothic, 12));
     setAttribute(Qt::WA_DeleteOnClose, false);
+#ifdef Q_OS_WASM
+    // The browser's platform makes a window active the moment it is created,
+    // inside the first show and before the controls are shown; Qt then finds
+    // the first tab stop hidden and moves the focus on to the next one. The
+    // window is made active by showForm instead, once it is on the page.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+#endif
     followScreen(QGuiApplication::primaryScreen());
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *screen) {
         followScreen(screen);

@@ -209,6 +209,21 @@ std::string openBox()
             + "}");
 }
 
+// The control that has the keyboard's focus, as its path of object names
+// from its window ("F_Main/UD1", "F_Jishu/RG1/item0": the names the other
+// calls take), or null when no control has it.
+std::string focusPath()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return "null";
+    QStringList names;
+    for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (!w->objectName().isEmpty())
+            names.prepend(w->objectName());
+    return json(names.join(QLatin1Char('/')));
+}
+
 // The correct multipliers of a prompt in the question bank: "left,right"
 // (indexes into the multiplier list), or "" when the category has no such
 // prompt.
@@ -304,6 +319,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *norumitoProbe()
         probeAnswer = dataFileHex();
     else if (call == QLatin1String("ticks"))
         probeAnswer = ticksJson();
+    else if (call == QLatin1String("focus"))
+        probeAnswer = focusPath();
     else
         probeAnswer = "null";
     return probeAnswer.c_str();

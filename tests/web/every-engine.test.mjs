@@ -33,6 +33,7 @@ const rect = async (s, path) => JSON.parse(await probe(s, 'norumitoRect', path))
 const box = async (s) => JSON.parse(await probe(s, 'norumitoBox'));
 const ticks = async (s) => JSON.parse(await probe(s, 'norumitoTicks'));
 const dataFile = (s) => probe(s, 'norumitoDataFile');
+const focused = async (s) => JSON.parse(await probe(s, 'norumitoFocus'));
 const cues = (s) => s.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name));
 const runFor = (s, ms) => s.evaluate((m) => window.norumitoClock.runFor(m), ms);
 // The page's errors. Qt's clipboard asks navigator.permissions about
@@ -78,6 +79,9 @@ for (const engine of engineNames) {
         // The sound output is opened at the first press, not in the start's
         // way.
         assert.equal(await s.evaluate(() => window.norumitoAudioContexts.length), 0, 'no audio made at the start');
+        // Each window opens with the keyboard on its first control, as on
+        // the desktop: here 問題数.
+        assert.equal(await focused(s), 'F_Main/UD1');
         assert.deepEqual(await problems(s), []);
       });
 
@@ -157,6 +161,7 @@ for (const engine of engineNames) {
         await tap(s, 'F_Main/BtnJishu');
         await until(() => rect(s, 'F_Toroku'), (v) => v.visible, 5000, 'the registration window');
         await runFor(s, 600); // past the just-shown window's double-press guard
+        assert.equal(await focused(s), 'F_Toroku/SB1', 'the registration window opens on its letter');
         const bar = await rect(s, 'F_Toroku/SB1');
         // The scroll bar's right end: one letter on, "A" to "B".
         await s.tap(bar.x + bar.w - 4, bar.y + bar.h / 2);
@@ -165,6 +170,9 @@ for (const engine of engineNames) {
         await tap(s, 'F_Toroku/Btn1');
         await until(() => rect(s, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
         assert.equal(await dataFile(s), '42');
+        // The self-study window puts the keyboard on its category group
+        // (the item picked, 重さ長さ) before it is shown.
+        assert.equal(await focused(s), 'F_Jishu/RG1/item0', 'the self-study window opens on its categories');
 
         await s.reload();
         await until(() => s.evaluate(() => window.norumito && window.norumito.phase), (p) => p && p !== 'loading',

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text,
+import { chromebook, focused, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text,
          until, withoutWebGL } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -75,6 +75,20 @@ test('on a Chromebook the page loads without an error and draws the main window 
   }
   const share = await difference(page, shot, fs.readFileSync(reference));
   assert.ok(share < 0.01, `${(share * 100).toFixed(2)} % of the main window's pixels differ from main-window.png`);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('on a Chromebook the keyboard starts on 問題数: the arrow keys change the number of prompts', async () => {
+  const context = await newContext(shared.browser, chromebook);
+  const page = await openProgram(context, shared.site.url);
+  assert.equal(await focused(page), 'F_Main/UD1');
+  assert.equal(await text(page, 'F_Main/ST2'), '20');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  await until(() => text(page, 'F_Main/ST2'), (v) => v === '22', 3000, 'the number of prompts');
+  assert.equal(await text(page, 'F_Main/UD1'), '22');
+  assert.equal(await focused(page), 'F_Main/UD1', 'the arrows stay on 問題数');
   assert.deepEqual(page.problems, []);
   await context.close();
 });

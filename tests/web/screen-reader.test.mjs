@@ -179,9 +179,9 @@ test('a drill to TIME UP by the tree alone: the prompt and TIME UP announced, th
 async function registerByReading(page) {
   await activate(page, 'button', '自習', 700);
   // The screen reader's focus is on the window's control that has the
-  // program's; the pupil moves the reader to the scroll bar, which takes the
-  // program's focus, and the arrow keys move it.
-  assert.match(await focused(page), /^(button 登録|scrollbar 生徒番号)$/);
+  // program's, its first: the scroll bar. Moved there again by the reader,
+  // it keeps the program's focus, and the arrow keys move it.
+  assert.equal(await focused(page), 'scrollbar 生徒番号');
   assert.ok((await texts(page)).includes('A'));
   assert.equal((await announced(page)).polite, 'A');
   await page.getByRole('scrollbar', { name: '生徒番号', exact: true }).focus();

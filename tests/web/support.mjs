@@ -405,6 +405,10 @@ export async function dataFile(page) {
 export async function ticks(page) {
   return JSON.parse(await call(page, 'norumitoTicks'));
 }
+// The control that has the keyboard's focus ("F_Main/UD1"), or null.
+export async function focused(page) {
+  return JSON.parse(await call(page, 'norumitoFocus'));
+}
 export async function bankAnswer(page, category, prompt) {
   return call(page, 'norumitoBankAnswer', category, prompt);
 }
