@@ -28,18 +28,26 @@ Form::Form(Services &services, const QString &caption, int clientWidth, int clie
     setFixedSize(clientWidth, clientHeight);
     setFont(makeFont(fontname::msPGothic, 12));
     setAttribute(Qt::WA_DeleteOnClose, false);
-#ifdef Q_OS_WASM
-    // The browser's platform makes a window active the moment it is created,
-    // inside the first show and before the controls are shown; Qt then finds
-    // the first tab stop hidden and moves the focus on to the next one. The
-    // window is made active by showForm instead, once it is on the page.
-    setAttribute(Qt::WA_ShowWithoutActivating);
-#endif
+    // Made active by showForm, once it is on the page.
+    activateOnlyOnceShown(*this);
     followScreen(QGuiApplication::primaryScreen());
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *screen) {
         followScreen(screen);
         screenChanged();
     });
+}
+
+void activateOnlyOnceShown(QWidget &window)
+{
+#ifdef Q_OS_WASM
+    // The browser's platform makes a window active the moment it is created,
+    // inside its first show and before its controls are shown; Qt then finds
+    // the control that should have the focus hidden and moves the focus on
+    // to the next one.
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+#else
+    Q_UNUSED(window);
+#endif
 }
 
 void Form::showForm()

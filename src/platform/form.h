@@ -10,6 +10,12 @@
 
 class QScreen;
 
+// Keeps the browser's platform from making `window` active as it is created
+// inside its first show, which moved the focus off the control that should
+// have it; the caller makes it active with activateWindow() once it is
+// shown. Nothing changes on the desktop.
+void activateOnlyOnceShown(QWidget &window);
+
 // A fixed-size window with a dialog border, built in code from its layout.
 // show and hide run the window's show and hide handlers (through the guard)
 // before they return; the first showing centres it, frame included, on the

@@ -8,6 +8,7 @@
 
 #include "checktable.h"
 #include "checkwindow.h"
+#include "platform/form.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
 #include "sheetoutput_web.h"
@@ -99,7 +100,9 @@ int main(int argc, char **argv)
 
     // The whole page, in step with it as the screen turns or the browser's
     // window is resized (Qt keeps a full-screen window the screen's size).
+    activateOnlyOnceShown(window);
     window.showFullScreen();
+    window.activateWindow();
     // 閉じる ends the page's program: the page says so and offers a new start.
     static ClosingWatch closing;
     window.installEventFilter(&closing);
