@@ -377,31 +377,35 @@ void TstCheckWindow::dateChangeUpdatesEveryCell()
 void TstCheckWindow::typedAsTheCommandLineReadsIt_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<bool>("inputMethod"); // committed at once by the input method; otherwise one key a character
+    // How it reaches the window: "keys", one key a character; "commit", committed at once by the
+    // input method; "commits", a commit a character, as the browser hands over every key typed.
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen"); // the item, or the date as 2026-12-15, then chosen
 
-    auto row
-        = [](const char *name, const char *control, bool inputMethod, const QString &typed, const QString &chosen) {
-              QTest::newRow(name) << QString::fromLatin1(control) << inputMethod << typed << chosen;
-          };
-    row("student: full-width letter", "CmbStudent", false, QStringLiteral("Ｃ"), QStringLiteral("C（3）"));
-    row("student: full-width lower case", "CmbStudent", false, QStringLiteral("ｙ"), QStringLiteral("Y（25）"));
-    row("student: plain lower case", "CmbStudent", false, QStringLiteral("c"), QStringLiteral("C（3）"));
-    row("student: full-width Z is no student", "CmbStudent", false, QStringLiteral("Ｚ"), QStringLiteral("A（1）"));
-    row("category: full-width number", "CmbCategory", false, QStringLiteral("１"), QStringLiteral("面積"));
-    row("category: 01", "CmbCategory", false, QStringLiteral("01"), QStringLiteral("面積"));
-    row("category: full-width 01", "CmbCategory", false, QStringLiteral("０１"), QStringLiteral("面積"));
-    row("category: 3", "CmbCategory", false, QStringLiteral("3"), QStringLiteral("水の重さ"));
-    row("category: full-width 4 is no category", "CmbCategory", false, QStringLiteral("４"),
+    auto row = [](const char *name, const char *control, const char *how, const QString &typed, const QString &chosen) {
+        QTest::newRow(name) << QString::fromLatin1(control) << QString::fromLatin1(how) << typed << chosen;
+    };
+    row("student: full-width letter", "CmbStudent", "keys", QStringLiteral("Ｃ"), QStringLiteral("C（3）"));
+    row("student: full-width lower case", "CmbStudent", "keys", QStringLiteral("ｙ"), QStringLiteral("Y（25）"));
+    row("student: plain lower case", "CmbStudent", "keys", QStringLiteral("c"), QStringLiteral("C（3）"));
+    row("student: full-width Z is no student", "CmbStudent", "keys", QStringLiteral("Ｚ"), QStringLiteral("A（1）"));
+    row("category: full-width number", "CmbCategory", "keys", QStringLiteral("１"), QStringLiteral("面積"));
+    row("category: 01", "CmbCategory", "keys", QStringLiteral("01"), QStringLiteral("面積"));
+    row("category: full-width 01", "CmbCategory", "keys", QStringLiteral("０１"), QStringLiteral("面積"));
+    row("category: 3", "CmbCategory", "keys", QStringLiteral("3"), QStringLiteral("水の重さ"));
+    row("category: full-width 4 is no category", "CmbCategory", "keys", QStringLiteral("４"),
         QStringLiteral("重さ長さ"));
-    row("date: full-width digits, key by key", "DateEdit", false, QStringLiteral("２０２６１２１５"),
+    row("date: full-width digits, key by key", "DateEdit", "keys", QStringLiteral("２０２６１２１５"),
         QStringLiteral("2026-12-15"));
-    row("date: full-width, from the input method", "DateEdit", true, QStringLiteral("２０２６／１２／１５"),
+    row("date: full-width, from the input method", "DateEdit", "commit", QStringLiteral("２０２６／１２／１５"),
         QStringLiteral("2026-12-15"));
-    row("date: full-width, ideographic spaces around", "DateEdit", true, QStringLiteral("　２０２６／１２／１５　"),
+    row("date: full-width, ideographic spaces around", "DateEdit", "commit", QStringLiteral("　２０２６／１２／１５　"),
         QStringLiteral("2026-12-15"));
-    row("date: spaces around", "DateEdit", true, QStringLiteral(" 2026/12/15 "), QStringLiteral("2026-12-15"));
+    row("date: spaces around", "DateEdit", "commit", QStringLiteral(" 2026/12/15 "), QStringLiteral("2026-12-15"));
+    row("date: digits, a commit each", "DateEdit", "commits", QStringLiteral("20261215"), QStringLiteral("2026-12-15"));
+    row("date: full-width digits, a commit each", "DateEdit", "commits", QStringLiteral("２０２６１２１５"),
+        QStringLiteral("2026-12-15"));
 }
 
 // What the teacher types into the window is read by the rule norumito-check
@@ -411,7 +415,7 @@ void TstCheckWindow::typedAsTheCommandLineReadsIt_data()
 void TstCheckWindow::typedAsTheCommandLineReadsIt()
 {
     QFETCH(QString, control);
-    QFETCH(bool, inputMethod);
+    QFETCH(QString, how);
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
 
@@ -420,11 +424,17 @@ void TstCheckWindow::typedAsTheCommandLineReadsIt()
     w->clearFocus();
     // Tab into the date field selects its year, where typing starts.
     w->setFocus(Qt::TabFocusReason);
-    if (inputMethod) {
+    if (how == QLatin1String("commit")) {
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QInputMethodEvent event;
         event.setCommitString(typed);
         QApplication::sendEvent(w, &event);
+    } else if (how == QLatin1String("commits")) {
+        for (const QChar c : typed) {
+            QInputMethodEvent event;
+            event.setCommitString(QString(c));
+            QApplication::sendEvent(w, &event);
+        }
     } else {
         for (const QChar c : typed)
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);

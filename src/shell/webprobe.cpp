@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QHash>
@@ -131,6 +132,8 @@ std::string textOf(const std::string &path)
     }
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         return json(edit->text());
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+        return json(spin->text());
     if (auto *choice = qobject_cast<QComboBox *>(w))
         return json(choice->currentText());
     if (auto *label = qobject_cast<QLabel *>(w))

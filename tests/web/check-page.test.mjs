@@ -12,7 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { engineNames, openEngine } from './engines.mjs';
-import { checkPageZip, launchBrowser, newContext, press, servePage, strictPolicy, tablet, text as probeText, until } from './support.mjs';
+import { checkPageZip, chromebook, focused, launchBrowser, newContext, press, rect as probeRect, servePage, strictPolicy, tablet,
+         text as probeText, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -233,5 +234,32 @@ test('in chromium behind a strict Content-Security-Policy, PDF保存 downloads t
   } finally {
     await browser.close();
     await strict.close();
+  }
+});
+
+// A teacher at a Chromebook's keyboard: the window opens with the focus on
+// the message field, as on the desktop, and Tab goes round to the date
+// field, whose year is then typed over digit by digit (the browser hands
+// every key over as text, which the date field takes as the keys typed).
+test('in chromium at a keyboard, the focus starts on the message field and the date is typed after Tab', async () => {
+  const browser = await launchBrowser();
+  try {
+    const context = await newContext(browser, chromebook);
+    const page = await context.newPage();
+    await page.goto(`${site.url}?date=2024-05-07`);
+    await page.waitForFunction(() => window.norumito && window.norumito.phase === 'running', null,
+                               { timeout: 120000 });
+    await until(() => probeRect(page, 'CheckWindow'), (r) => r && r.visible && r.ready, 5000, 'the check window');
+    assert.equal(await focused(page), 'CheckWindow/EdtMessage');
+    // 印刷…, PDF保存, 閉じる, then round to the date.
+    for (let i = 0; i < 4; ++i)
+      await page.keyboard.press('Tab');
+    await until(() => focused(page), (f) => f === 'CheckWindow/DateEdit', 3000, 'the date field');
+    await page.keyboard.type('20261215');
+    await until(() => probeText(page, control('DateEdit')), (v) => v === '2026/12/15', 3000, 'the typed date');
+    await until(() => probeText(page, control('LblDate')), (v) => v.startsWith('2026年12月15日'), 3000, 'the day shown');
+    await context.close();
+  } finally {
+    await browser.close();
   }
 });

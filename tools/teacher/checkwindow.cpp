@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,6 +100,30 @@ protected:
     }
 
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+    // A single character committed by itself is typed as its key. The
+    // browser hands every key typed over so, and an input method may commit
+    // a digit at a time; a date's sections take typing only as keys (a
+    // section filled moves typing on to the next one, a digit in a section
+    // begun over replaces it), and the character alone in the text field
+    // would make a date that cannot be read and be refused.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::InputMethod) {
+            const auto *input = static_cast<QInputMethodEvent *>(event);
+            const QString typed = input->commitString();
+            if (typed.size() == 1 && input->preeditString().isEmpty() && input->replacementLength() == 0) {
+                const auto key = Qt::Key(typed.at(0).toUpper().unicode());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+                QCoreApplication::sendEvent(this, &press);
+                QCoreApplication::sendEvent(this, &release);
+                event->accept();
+                return true;
+            }
+        }
+        return QDateEdit::event(event);
+    }
 
     // What is typed or pasted is read as norumito-check reads a date
     // (typedText): the Japanese input method's full-width digits and
