@@ -187,6 +187,8 @@ private slots:
     void dateBoxHoldsAnyDate_data();
     void dateBoxHoldsAnyDate();
     void tableInTheWindowsFamily();
+    void largerTextWhateverTheFontsUnit_data();
+    void largerTextWhateverTheFontsUnit();
     void savePdf_data();
     void savePdf();
     void savePdfFailureKeepsSheet();
@@ -680,6 +682,35 @@ void TstCheckWindow::tableInTheWindowsFamily()
             qPrintable(QStringLiteral("%1 in %2").arg(w->metaObject()->className(), QFontInfo(w->font()).family())));
     // The table's text is still the larger one.
     QVERIFY(QFontInfo(table->font()).pixelSize() > QFontInfo(f.window->font()).pixelSize());
+}
+
+// The table's text and the verdict are larger than the window's whether the
+// system's font is given in points (the desktop's) or in pixels (the
+// browser's, whose size in points is unknown).
+void TstCheckWindow::largerTextWhateverTheFontsUnit_data()
+{
+    QTest::addColumn<bool>("inPixels");
+    QTest::newRow("points") << false;
+    QTest::newRow("pixels") << true;
+}
+
+void TstCheckWindow::largerTextWhateverTheFontsUnit()
+{
+    QFETCH(bool, inPixels);
+    AppLookRestorer restore;
+    QFont system = QApplication::font();
+    if (inPixels)
+        system.setPixelSize(20);
+    else
+        system.setPointSize(15);
+    QApplication::setFont(system);
+    Fixture f;
+    const qreal window = QFontInfo(f.window->font()).pixelSize();
+    const auto times = [window](QWidget *w) { return QFontInfo(w->font()).pixelSize() / window; };
+    const qreal table = times(f.table());
+    const qreal verdict = times(f.child<QLabel>("LblResult"));
+    QVERIFY2(table >= 1.15 && table <= 1.25, qPrintable(QString::number(table)));
+    QVERIFY2(verdict >= 1.55 && verdict <= 1.65, qPrintable(QString::number(verdict)));
 }
 
 void TstCheckWindow::savePdf_data()

@@ -77,6 +77,17 @@ QVariant DayTableModel::headerData(int section, Qt::Orientation orientation, int
 
 namespace {
 
+// `font` made `factor` times as large, whether its size is given in points
+// (the desktop's system font) or in pixels (the browser's).
+QFont scaled(QFont font, qreal factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
+}
+
 // The date field. Its calendar also opens from the keyboard, with F4 or
 // Alt+Down as a drop-down list does, and Tab leaves the field instead of
 // stepping through year, month and day (the arrows Left and Right do that).
@@ -335,8 +346,7 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
     m_tableView->setTabKeyNavigation(false);
     m_tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    QFont tableFont = windowFont;
-    tableFont.setPointSizeF(tableFont.pointSizeF() * 1.2);
+    const QFont tableFont = scaled(windowFont, 1.2);
     m_tableView->setFont(tableFont);
     // The heads are item views of their own, which the system's item-view
     // font would reach: they are given the table's font outright as well.
@@ -369,8 +379,7 @@ CheckWindow::CheckWindow(std::function<QDate()> today, SheetOutput &output, QWid
 
     m_result = new QLabel;
     m_result->setObjectName(QStringLiteral("LblResult"));
-    QFont resultFont = m_result->font();
-    resultFont.setPointSizeF(resultFont.pointSizeF() * 1.6);
+    QFont resultFont = scaled(m_result->font(), 1.6);
     resultFont.setBold(true);
     m_result->setFont(resultFont);
 
