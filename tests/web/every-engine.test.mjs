@@ -81,6 +81,34 @@ for (const engine of engineNames) {
         assert.deepEqual(await problems(s), []);
       });
 
+      // Qt writes each window's title bar as elements of the page, inside
+      // its screen's shadow root. A face named there that the device lacks
+      // leaves the title in the browser's default face (a monospace Latin in
+      // Firefox, a serif in Chromium); the page's own font comes down to it.
+      await t.test('the main window\'s title is drawn in the page\'s font', async () => {
+        const fonts = await s.evaluate((title) => {
+          const names = [];
+          const walk = (root) => {
+            for (const e of root.querySelectorAll('*')) {
+              if (e.classList.contains('window-name'))
+                names.push(e);
+              if (e.shadowRoot)
+                walk(e.shadowRoot);
+            }
+          };
+          walk(document);
+          const shown = names.find((e) => e.textContent === title);
+          return {
+            page: getComputedStyle(document.body).fontFamily,
+            title: shown ? getComputedStyle(shown).fontFamily : null,
+            width: shown ? shown.getBoundingClientRect().width : 0,
+          };
+        }, 'ノルミトの練習（MADE BY ソラネコ塾）');
+        assert.ok(fonts.title !== null && fonts.width > 0, `the title bar shows the title: ${JSON.stringify(fonts)}`);
+        assert.match(fonts.page, /IPAPGothic/);
+        assert.equal(fonts.title, fonts.page);
+      });
+
       await t.test('a drill reaches TIME UP ten seconds after the release of 次, with its cue', async () => {
         await tap(s, 'F_Main/BtnReset');
         // The first tap unlocks the audio; Firefox takes up to two real
