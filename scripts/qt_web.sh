@@ -57,7 +57,9 @@ web_env() {
 # than the pupils' page: the PDF writer for its day sheet and the calendar
 # of its date field. The pupils' program links none of the PDF writer; the
 # calendar's code comes into it through Qt's accessibility of widgets
-# (0.17 MB of WebAssembly, 57 KB of its gzip download).
+# (0.17 MB of WebAssembly, 57 KB of its gzip download). No OpenGL: Qt 6.8
+# draws every window on a 2D canvas (0009-without-opengl.patch lets its
+# browser platform build without it; 0.10 MB less to download).
 features=(
     -DFEATURE_optimize_size=ON
     -DFEATURE_thread=OFF
@@ -69,6 +71,7 @@ features=(
     -DFEATURE_calendarwidget=ON -DFEATURE_mdiarea=OFF -DFEATURE_wizard=OFF
     -DFEATURE_dockwidget=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
     -DFEATURE_graphicsview=OFF -DFEATURE_gestures=OFF
+    -DINPUT_opengl=no
 )
 patch_digest() {
     cat "$patches"/*.patch 2>/dev/null | sha256sum | cut -c1-16

@@ -16,6 +16,7 @@
 // checked here: Firefox fires a setTimeout late by up to an eighth of its
 // delay, so the waits behind the drill's ten seconds must all be short.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { after, before, test } from 'node:test';
 import { engineNames, openEngine } from './engines.mjs';
 import { keepCopy, makeVersion, putBack, releaseOf, removeCopies, servePage, until, upload } from './support.mjs';
@@ -43,6 +44,70 @@ const runFor = (s, ms) => s.evaluate((m) => window.norumitoClock.runFor(m), ms);
 const qtClipboardQuery = /^unhandled rejection: TypeError: Type error query@\[native code\]$/;
 const problems = async (s) => (await s.evaluate(() => window.norumitoProblems))
   .filter((p) => !(s.engine === 'webkit' && qtClipboardQuery.test(p)));
+
+// The icon of each window's title bar with a title, as the browser decoded
+// it: its size, and its colour (the mean of its pixels weighted by their
+// alpha) and mean alpha, beside the same of the program's 16-pixel icon
+// drawn by the browser from its file.
+const iconFile = new URL('../../data/icons/16x16/org.norumito.Norumito.png', import.meta.url);
+const titleIcons = (s) => s.evaluate(async (original) => {
+  const bars = [];
+  const walk = (root) => {
+    for (const e of root.querySelectorAll('*')) {
+      if (e.classList.contains('title-bar'))
+        bars.push(e);
+      if (e.shadowRoot)
+        walk(e.shadowRoot);
+    }
+  };
+  walk(document);
+  const colour = (picture) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = picture.naturalWidth;
+    canvas.height = picture.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(picture, 0, 0);
+    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+    const sum = [0, 0, 0, 0];
+    for (let i = 0; i < data.length; i += 4) {
+      for (let c = 0; c < 3; ++c)
+        sum[c] += data[i + c] * data[i + 3];
+      sum[3] += data[i + 3];
+    }
+    return { rgb: sum.slice(0, 3).map((v) => v / sum[3]), alpha: sum[3] / (data.length / 4) / 255 };
+  };
+  const file = new Image();
+  file.src = `data:image/png;base64,${original}`;
+  await file.decode();
+  const shown = [];
+  for (const bar of bars) {
+    const title = bar.querySelector('.window-name')?.textContent;
+    if (!title)
+      continue;
+    // The icon is the title bar's first picture.
+    const icon = bar.querySelector('img');
+    await icon.decode();
+    shown.push({ title, type: icon.src.slice(0, icon.src.indexOf(';')), width: icon.naturalWidth,
+                 height: icon.naturalHeight, ...colour(icon), src: icon.src });
+  }
+  return { file: colour(file), shown };
+}, fs.readFileSync(iconFile).toString('base64'));
+
+// Whether each title bar's icon is the program's: a PNG the browser reads at
+// the ten pixels square Qt asks for, in the colours of the icon's file.
+function assertProgramIcons({ file, shown }, titles) {
+  assert.deepEqual(shown.map((i) => i.title).sort(), [...titles].sort());
+  for (const icon of shown) {
+    const { src, ...seen } = icon;
+    assert.equal(icon.type, 'data:image/png', JSON.stringify(seen));
+    assert.deepEqual([icon.width, icon.height], [10, 10], JSON.stringify(seen));
+    for (let c = 0; c < 3; ++c)
+      assert.ok(Math.abs(icon.rgb[c] - file.rgb[c]) <= 4, `${JSON.stringify(seen)} against ${JSON.stringify(file)}`);
+    assert.ok(Math.abs(icon.alpha - file.alpha) <= 0.03, `${JSON.stringify(seen)} against ${JSON.stringify(file)}`);
+  }
+  // One icon, the same picture in every window.
+  assert.equal(new Set(shown.map((i) => i.src)).size, 1);
+}
 
 // Opens the page and waits for the program's main window; the clock then
 // stands still.
@@ -83,6 +148,35 @@ for (const engine of engineNames) {
         // the desktop: here 問題数.
         assert.equal(await focused(s), 'F_Main/UD1');
         assert.deepEqual(await problems(s), []);
+      });
+
+      // Qt writes each window's title bar as elements of the page, inside
+      // its screen's shadow root. A face named there that the device lacks
+      // leaves the title in the browser's default face (a monospace Latin in
+      // Firefox, a serif in Chromium); the page's own font comes down to it.
+      await t.test('the main window\'s title is drawn in the page\'s font, beside the program\'s icon', async () => {
+        const fonts = await s.evaluate((title) => {
+          const names = [];
+          const walk = (root) => {
+            for (const e of root.querySelectorAll('*')) {
+              if (e.classList.contains('window-name'))
+                names.push(e);
+              if (e.shadowRoot)
+                walk(e.shadowRoot);
+            }
+          };
+          walk(document);
+          const shown = names.find((e) => e.textContent === title);
+          return {
+            page: getComputedStyle(document.body).fontFamily,
+            title: shown ? getComputedStyle(shown).fontFamily : null,
+            width: shown ? shown.getBoundingClientRect().width : 0,
+          };
+        }, 'ノルミトの練習（MADE BY ソラネコ塾）');
+        assert.ok(fonts.title !== null && fonts.width > 0, `the title bar shows the title: ${JSON.stringify(fonts)}`);
+        assert.match(fonts.page, /IPAPGothic/);
+        assert.equal(fonts.title, fonts.page);
+        assertProgramIcons(await titleIcons(s), ['ノルミトの練習（MADE BY ソラネコ塾）']);
       });
 
       await t.test('a drill reaches TIME UP ten seconds after the release of 次, with its cue', async () => {
@@ -184,6 +278,8 @@ for (const engine of engineNames) {
         await until(() => rect(s, 'F_Jishu'), (v) => v.visible, 5000, 'the self-study window');
         assert.equal(await text(s, 'F_Jishu/ST2'), 'B');
         assert.equal((await rect(s, 'F_Toroku')).visible, false);
+        // The next window's title bar has the program's icon as well.
+        assertProgramIcons(await titleIcons(s), [await text(s, 'F_Main'), await text(s, 'F_Jishu')]);
       });
 
       await t.test('a self-study answer by taps: right gives ○ and its cue, wrong gives × and its cue', async () => {

@@ -23,7 +23,11 @@
 // or, for two builds side by side in one run (two Qts, two versions of the
 // program; how the two Qts were once compared: docs/performance.md),
 //        NORUMITO_WEB_BENCH_SETS='[{"label":"before","zip":…,"school":…,"floor":…,"check":…},…]'
-// whose sets are measured turn about, each row named after its set.
+// whose sets are measured turn about, each row named after its set. To tell
+// two builds' starts apart, where five rounds are too few:
+//        NORUMITO_WEB_BENCH_STARTS=ROUNDS[:RATE,…]   (e.g. 11:4)
+// measures the starts alone (the rows of part 2 and their marks), in that
+// many rounds, at those CPU slow-downs (1 and 4 unless told).
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -56,6 +60,12 @@ const setsGiven = process.env.NORUMITO_WEB_BENCH_SETS ? JSON.parse(process.env.N
   floor: process.env.NORUMITO_WEB_FLOOR_ZIP,
   check: process.env.NORUMITO_CHECK_WEB_SCHOOL_ZIP,
 }];
+// Only the starts, in more rounds: NORUMITO_WEB_BENCH_STARTS=ROUNDS[:RATE,…].
+const startsOnly = process.env.NORUMITO_WEB_BENCH_STARTS;
+const startRuns = startsOnly ? Number(startsOnly.split(':')[0]) : 5;
+const startRates = startsOnly && startsOnly.includes(':') ? startsOnly.split(':')[1].split(',').map(Number) : [1, 4];
+if (!(startRuns >= 1) || !startRates.every((r) => r >= 1))
+  throw new Error(`NORUMITO_WEB_BENCH_STARTS=${startsOnly}: give the rounds and the rates, e.g. 11:4`);
 const sets = [];
 for (const given of setsGiven) {
   if (!given.floor)
@@ -96,7 +106,7 @@ try {
     }
     return { raw, gz };
   };
-  for (const { label, schoolSite, floorSite } of sets) {
+  for (const { label, schoolSite, floorSite } of startsOnly ? [] : sets) {
     const programDownload = download(schoolSite.root);
     const floorDownload = download(floorSite.root);
     row(`${label}page download, gzip -9 (MB)`, programDownload.gz / 1e6, programDownload.gz / 1e6, '<= 5.5 MB',
@@ -204,8 +214,7 @@ try {
       fs.rmSync(profile, { recursive: true, force: true });
     }
   };
-  const startRuns = 5;
-  for (const rate of [1, 4]) {
+  for (const rate of startRates) {
     for (const set of sets)
       set.starts = { first: [], second: [], floorFirst: [], floorSecond: [] };
     for (let i = 0; i < startRuns; ++i) {
@@ -281,7 +290,7 @@ try {
   // Chromebook: its download and its start in the next lesson, from what
   // its service worker keeps.
   for (const { label, checkZip } of sets) {
-    if (!checkZip)
+    if (!checkZip || startsOnly)
       continue;
     const checkSite = await servePage(checkZip, { gzip: true });
     try {
@@ -350,11 +359,11 @@ try {
     wakeUpMs.push(run.reduce((sum, w) => sum + w.ms, 0));
     await context.close();
   };
-  for (let i = 0; i < 5; ++i) {
+  for (let i = 0; i < (startsOnly ? 0 : 5); ++i) {
     for (const set of sets)
       await drill(set);
   }
-  for (const { label, drills: { tickLate, cueLate, pressToStart, wakeUps, wakeUpMs } } of sets) {
+  for (const { label, drills: { tickLate, cueLate, pressToStart, wakeUps, wakeUpMs } } of startsOnly ? [] : sets) {
     row(`${label}drill time-up lateness in the browser (ms)`, median(tickLate), Math.max(...tickLate), '<= 5 ms',
         median(tickLate) <= 5);
     row(`${label}  the cue, after the nominal end (ms)`, median(cueLate), Math.max(...cueLate), '<= 5 ms',
@@ -368,7 +377,7 @@ try {
   // seconds after the release of 次 as the page saw it (pointerup), ten
   // drills in a row on a tablet's screen, taps where the engine sends them.
   const engineDrills = 10;
-  for (const engine of engineNames) {
+  for (const engine of startsOnly ? [] : engineNames) {
     for (const { label, hooked } of sets) {
       const session = await openEngine(engine, { width: 1024, height: 768, touch: true });
       try {
