@@ -23,7 +23,11 @@
 // or, for two builds side by side in one run (two Qts, two versions of the
 // program; how the two Qts were once compared: docs/performance.md),
 //        NORUMITO_WEB_BENCH_SETS='[{"label":"before","zip":…,"school":…,"floor":…,"check":…},…]'
-// whose sets are measured turn about, each row named after its set.
+// whose sets are measured turn about, each row named after its set. For a
+// comparison of starts alone (a change of the link, say):
+//   NORUMITO_WEB_BENCH_ONLY=starts  the download and start rows, nothing after
+//   NORUMITO_WEB_BENCH_ROUNDS=11    rounds of starts in place of five
+//   NORUMITO_WEB_BENCH_RATES=4      the CPU slowdowns measured (default 1,4)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -204,8 +208,9 @@ try {
       fs.rmSync(profile, { recursive: true, force: true });
     }
   };
-  const startRuns = 5;
-  for (const rate of [1, 4]) {
+  const startRuns = Number(process.env.NORUMITO_WEB_BENCH_ROUNDS || 5);
+  const rates = (process.env.NORUMITO_WEB_BENCH_RATES || '1,4').split(',').map(Number);
+  for (const rate of rates) {
     for (const set of sets)
       set.starts = { first: [], second: [], floorFirst: [], floorSecond: [] };
     for (let i = 0; i < startRuns; ++i) {
@@ -277,134 +282,137 @@ try {
     }
   }
 
-  // 2b. The teachers' check page (./package.sh check-web), on a teacher's
-  // Chromebook: its download and its start in the next lesson, from what
-  // its service worker keeps.
-  for (const { label, checkZip } of sets) {
-    if (!checkZip)
-      continue;
-    const checkSite = await servePage(checkZip, { gzip: true });
-    try {
-      const check = download(checkSite.root);
-      row(`${label}check page download, gzip -9 (MB)`, check.gz / 1e6, check.gz / 1e6, '', true);
-      const second = [];
-      for (let i = 0; i < 3; ++i)
-        second.push((await startTwice(checkSite, 1))[1]);
-      const bytes = second.map((s) => s.bytes);
-      row(`${label}check page, second start over the network (bytes)`, median(bytes), Math.max(...bytes), '', true);
-      const ms = second.map((s) => s.ms);
-      row(`${label}check window, second start (ms)`, median(ms), Math.max(...ms), '<= 1500 ms', median(ms) <= 1500);
-    } finally {
-      await checkSite.close();
-    }
-  }
-
-  // 3. The drill's time limit, measured as the desktop bench measures it:
-  // the limit's tick against ten seconds from the moment the limit started
-  // (the program writes its timers' ticks down), then the cue against that
-  // nominal end. Apart from that, the time from the release of 次 to the
-  // start of the limit: the press's own handling in the page (Qt's pointer
-  // event, the beep and the progress bar drawn first, in that order). And
-  // what the limit's short waits cost (the browser's timers are armed for at
-  // most 100 ms at a time, src/platform/real_services.cpp): how many of the
-  // page's setTimeouts ran while the limit did, and their time on the page's
-  // thread, each from its start to its end.
-  for (const set of sets)
-    set.drills = { tickLate: [], cueLate: [], pressToStart: [], wakeUps: [], wakeUpMs: [] };
-  const drill = async ({ site, drills: { tickLate, cueLate, pressToStart, wakeUps, wakeUpMs } }) => {
-    const context = await newContext(browser, chromebook);
-    await recordSounds(context);
-    await context.addInitScript(() => {
-      document.addEventListener('pointerup', () => { window.norumitoLastRelease = performance.now(); }, true);
-      window.norumitoWaitsRun = [];
-      const setTimeout = window.setTimeout;
-      window.setTimeout = function (fn, delay, ...args) {
-        if (typeof fn !== 'function')
-          return setTimeout.call(window, fn, delay, ...args);
-        return setTimeout.call(window, function () {
-          const at = performance.now();
-          try {
-            return fn.apply(this, args);
-          } finally {
-            window.norumitoWaitsRun.push({ at, ms: performance.now() - at });
-          }
-        }, delay);
-      };
-    });
-    const page = await openProgram(context, site.url);
-    await press(page, 'F_Main/BtnReset');
-    await page.waitForTimeout(200);
-    await press(page, 'F_Main/BtnNext');
-    const released = await page.evaluate(() => window.norumitoLastRelease);
-    await until(() => text(page, 'F_Main/ST1'), (t) => t === 'TIME UP', 15000, 'TIME UP');
-    const started = await until(() => page.evaluate(() => window.norumitoSoundsStarted.filter((s) => s.name)),
-                                (s) => s.length > 0, 5000, 'the cue');
-    const limit = (await ticks(page)).filter((t) => t.period === 10000 && t.index === 1).pop();
-    const nominalEnd = limit.at - limit.late;
-    tickLate.push(limit.late);
-    cueLate.push(started[0].at - nominalEnd);
-    pressToStart.push(nominalEnd - 10000 - released);
-    const run = await page.evaluate(([from, to]) => window.norumitoWaitsRun.filter((w) => w.at >= from && w.at < to),
-                                    [nominalEnd - 10000, limit.at]);
-    wakeUps.push(run.length);
-    wakeUpMs.push(run.reduce((sum, w) => sum + w.ms, 0));
-    await context.close();
-  };
-  for (let i = 0; i < 5; ++i) {
-    for (const set of sets)
-      await drill(set);
-  }
-  for (const { label, drills: { tickLate, cueLate, pressToStart, wakeUps, wakeUpMs } } of sets) {
-    row(`${label}drill time-up lateness in the browser (ms)`, median(tickLate), Math.max(...tickLate), '<= 5 ms',
-        median(tickLate) <= 5);
-    row(`${label}  the cue, after the nominal end (ms)`, median(cueLate), Math.max(...cueLate), '<= 5 ms',
-        median(cueLate) <= 5);
-    row(`${label}  Next released to the limit's start (ms)`, median(pressToStart), Math.max(...pressToStart), '', true);
-    row(`${label}  wake-ups while the 10 s limit runs (count)`, median(wakeUps), Math.max(...wakeUps), '', true);
-    row(`${label}  their time on the page's thread (ms)`, median(wakeUpMs), Math.max(...wakeUpMs), '', true);
-  }
-
-  // 4. In each engine a pupil's device runs: the time-up cue against ten
-  // seconds after the release of 次 as the page saw it (pointerup), ten
-  // drills in a row on a tablet's screen, taps where the engine sends them.
-  const engineDrills = 10;
-  for (const engine of engineNames) {
-    for (const { label, hooked } of sets) {
-      const session = await openEngine(engine, { width: 1024, height: 768, touch: true });
+  // The rest, unless only the starts are compared.
+  if (process.env.NORUMITO_WEB_BENCH_ONLY !== 'starts') {
+    // 2b. The teachers' check page (./package.sh check-web), on a teacher's
+    // Chromebook: its download and its start in the next lesson, from what
+    // its service worker keeps.
+    for (const { label, checkZip } of sets) {
+      if (!checkZip)
+        continue;
+      const checkSite = await servePage(checkZip, { gzip: true });
       try {
-        await session.goto(hooked.url);
-        await until(() => session.evaluate(() => window.norumito && window.norumito.phase),
-                    (p) => p && p !== 'loading', 120000, `the page in ${engine}`);
-        const probeRect = async (control) =>
-          JSON.parse(await session.evaluate((c) => window.norumito.module.norumitoRect(c), control));
-        const tap = async (control) => {
-          const r = await until(() => probeRect(control), (v) => v && v.visible && v.enabled, 5000, control);
-          await session.tap(r.x + r.w / 2, r.y + r.h / 2);
-        };
-        const cues = () => session.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name === 'MP0.wav'));
-        await new Promise((r) => setTimeout(r, 600)); // past the just-shown window's double-press guard
-        const late = [];
-        for (let i = 0; i < engineDrills; ++i) {
-          const before = (await cues()).length;
-          // After a time-up only リセット starts a new drill.
-          await tap('F_Main/BtnReset');
-          await new Promise((r) => setTimeout(r, 300));
-          await tap('F_Main/BtnNext');
-          const released = await session.evaluate(() => window.norumitoLastRelease);
-          // Hands off the page while the limit runs: a script the driver runs
-          // in the page is work in the page's thread that may hold its timers
-          // back. (Left alone, Firefox still fired a long setTimeout late, by
-          // up to an eighth of its delay: its timer thread sleeps in steps of
-          // about a second. The program's timers wait in steps of at most
-          // 100 ms in the browser for that.)
-          await new Promise((r) => setTimeout(r, 10500));
-          const heard = await until(cues, (c) => c.length > before, 5000, `the time-up cue in ${engine}`);
-          late.push(heard[heard.length - 1].at - released - 10000);
-        }
-        row(`${label}time-up cue vs release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 / <= 150',
-            median(late) <= 50 && Math.max(...late) <= 150);
+        const check = download(checkSite.root);
+        row(`${label}check page download, gzip -9 (MB)`, check.gz / 1e6, check.gz / 1e6, '', true);
+        const second = [];
+        for (let i = 0; i < 3; ++i)
+          second.push((await startTwice(checkSite, 1))[1]);
+        const bytes = second.map((s) => s.bytes);
+        row(`${label}check page, second start over the network (bytes)`, median(bytes), Math.max(...bytes), '', true);
+        const ms = second.map((s) => s.ms);
+        row(`${label}check window, second start (ms)`, median(ms), Math.max(...ms), '<= 1500 ms', median(ms) <= 1500);
       } finally {
-        await session.close();
+        await checkSite.close();
+      }
+    }
+
+    // 3. The drill's time limit, measured as the desktop bench measures it:
+    // the limit's tick against ten seconds from the moment the limit started
+    // (the program writes its timers' ticks down), then the cue against that
+    // nominal end. Apart from that, the time from the release of 次 to the
+    // start of the limit: the press's own handling in the page (Qt's pointer
+    // event, the beep and the progress bar drawn first, in that order). And
+    // what the limit's short waits cost (the browser's timers are armed for at
+    // most 100 ms at a time, src/platform/real_services.cpp): how many of the
+    // page's setTimeouts ran while the limit did, and their time on the page's
+    // thread, each from its start to its end.
+    for (const set of sets)
+      set.drills = { tickLate: [], cueLate: [], pressToStart: [], wakeUps: [], wakeUpMs: [] };
+    const drill = async ({ site, drills: { tickLate, cueLate, pressToStart, wakeUps, wakeUpMs } }) => {
+      const context = await newContext(browser, chromebook);
+      await recordSounds(context);
+      await context.addInitScript(() => {
+        document.addEventListener('pointerup', () => { window.norumitoLastRelease = performance.now(); }, true);
+        window.norumitoWaitsRun = [];
+        const setTimeout = window.setTimeout;
+        window.setTimeout = function (fn, delay, ...args) {
+          if (typeof fn !== 'function')
+            return setTimeout.call(window, fn, delay, ...args);
+          return setTimeout.call(window, function () {
+            const at = performance.now();
+            try {
+              return fn.apply(this, args);
+            } finally {
+              window.norumitoWaitsRun.push({ at, ms: performance.now() - at });
+            }
+          }, delay);
+        };
+      });
+      const page = await openProgram(context, site.url);
+      await press(page, 'F_Main/BtnReset');
+      await page.waitForTimeout(200);
+      await press(page, 'F_Main/BtnNext');
+      const released = await page.evaluate(() => window.norumitoLastRelease);
+      await until(() => text(page, 'F_Main/ST1'), (t) => t === 'TIME UP', 15000, 'TIME UP');
+      const started = await until(() => page.evaluate(() => window.norumitoSoundsStarted.filter((s) => s.name)),
+                                  (s) => s.length > 0, 5000, 'the cue');
+      const limit = (await ticks(page)).filter((t) => t.period === 10000 && t.index === 1).pop();
+      const nominalEnd = limit.at - limit.late;
+      tickLate.push(limit.late);
+      cueLate.push(started[0].at - nominalEnd);
+      pressToStart.push(nominalEnd - 10000 - released);
+      const run = await page.evaluate(([from, to]) => window.norumitoWaitsRun.filter((w) => w.at >= from && w.at < to),
+                                      [nominalEnd - 10000, limit.at]);
+      wakeUps.push(run.length);
+      wakeUpMs.push(run.reduce((sum, w) => sum + w.ms, 0));
+      await context.close();
+    };
+    for (let i = 0; i < 5; ++i) {
+      for (const set of sets)
+        await drill(set);
+    }
+    for (const { label, drills: { tickLate, cueLate, pressToStart, wakeUps, wakeUpMs } } of sets) {
+      row(`${label}drill time-up lateness in the browser (ms)`, median(tickLate), Math.max(...tickLate), '<= 5 ms',
+          median(tickLate) <= 5);
+      row(`${label}  the cue, after the nominal end (ms)`, median(cueLate), Math.max(...cueLate), '<= 5 ms',
+          median(cueLate) <= 5);
+      row(`${label}  Next released to the limit's start (ms)`, median(pressToStart), Math.max(...pressToStart), '', true);
+      row(`${label}  wake-ups while the 10 s limit runs (count)`, median(wakeUps), Math.max(...wakeUps), '', true);
+      row(`${label}  their time on the page's thread (ms)`, median(wakeUpMs), Math.max(...wakeUpMs), '', true);
+    }
+
+    // 4. In each engine a pupil's device runs: the time-up cue against ten
+    // seconds after the release of 次 as the page saw it (pointerup), ten
+    // drills in a row on a tablet's screen, taps where the engine sends them.
+    const engineDrills = 10;
+    for (const engine of engineNames) {
+      for (const { label, hooked } of sets) {
+        const session = await openEngine(engine, { width: 1024, height: 768, touch: true });
+        try {
+          await session.goto(hooked.url);
+          await until(() => session.evaluate(() => window.norumito && window.norumito.phase),
+                      (p) => p && p !== 'loading', 120000, `the page in ${engine}`);
+          const probeRect = async (control) =>
+            JSON.parse(await session.evaluate((c) => window.norumito.module.norumitoRect(c), control));
+          const tap = async (control) => {
+            const r = await until(() => probeRect(control), (v) => v && v.visible && v.enabled, 5000, control);
+            await session.tap(r.x + r.w / 2, r.y + r.h / 2);
+          };
+          const cues = () => session.evaluate(() => window.norumitoSoundsStarted.filter((c) => c.name === 'MP0.wav'));
+          await new Promise((r) => setTimeout(r, 600)); // past the just-shown window's double-press guard
+          const late = [];
+          for (let i = 0; i < engineDrills; ++i) {
+            const before = (await cues()).length;
+            // After a time-up only リセット starts a new drill.
+            await tap('F_Main/BtnReset');
+            await new Promise((r) => setTimeout(r, 300));
+            await tap('F_Main/BtnNext');
+            const released = await session.evaluate(() => window.norumitoLastRelease);
+            // Hands off the page while the limit runs: a script the driver runs
+            // in the page is work in the page's thread that may hold its timers
+            // back. (Left alone, Firefox still fired a long setTimeout late, by
+            // up to an eighth of its delay: its timer thread sleeps in steps of
+            // about a second. The program's timers wait in steps of at most
+            // 100 ms in the browser for that.)
+            await new Promise((r) => setTimeout(r, 10500));
+            const heard = await until(cues, (c) => c.length > before, 5000, `the time-up cue in ${engine}`);
+            late.push(heard[heard.length - 1].at - released - 10000);
+          }
+          row(`${label}time-up cue vs release + 10 s, ${engine} (ms)`, median(late), Math.max(...late), '<= 50 / <= 150',
+              median(late) <= 50 && Math.max(...late) <= 150);
+        } finally {
+          await session.close();
+        }
       }
     }
   }
