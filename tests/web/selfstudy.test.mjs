@@ -110,3 +110,24 @@ for (const key of ['Enter', 'Space']) {
     await context.close();
   });
 }
+
+// A box opened from a timer: the seven seconds of the countdown run out
+// (in real time: the registration before it waits for the browser's
+// storage), TIME UP, and the memorise box waits inside the countdown's tick.
+test('the countdown run out: TIME UP, the answer, the memorise box, and the miss counted once it is closed',
+     { timeout: 60000 }, async () => {
+  const context = await newContext(shared.browser, tablet);
+  const page = await openProgram(context, shared.site.url);
+  await startTest(page);
+  await press(page, 'F_Jishu/BtnNext');
+  await until(() => text(page, 'F_Jishu/ST1'), (t) => t !== '', 3000, 'the prompt');
+  await until(() => text(page, 'F_Jishu/ST1'), (t) => t === 'TIME UP', 10000, 'TIME UP');
+  assert.match(await text(page, 'F_Jishu/ST3'), /^1\S+=\d+\S+ *$/);
+  const shown = await until(() => box(page), (v) => v !== null, 5000, 'the memorise box');
+  assert.equal(shown.text, '10秒間覚えてください');
+  await closeBox(page);
+  assert.equal(await text(page, 'F_Jishu/LblMachigai'), '1');
+  assert.equal((await rect(page, 'F_Jishu/BtnNext')).enabled, false);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
