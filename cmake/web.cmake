@@ -74,7 +74,8 @@ list(APPEND NORUMITO_WEB_PAGE_FILES ${QT6_INSTALL_PREFIX}/plugins/platforms/qtlo
 # back. Left to itself it rewrites nearly all of them, as any call through a
 # function pointer or a virtual function might lead to a box: half as large
 # again and slower to start on a slow device (against a build without it, the
-# program's own start took 110 ms more with the CPU slowed four times). It is
+# main window came 0.15 to 0.2 s later with the CPU slowed four times,
+# docs/performance.md). It is
 # told instead which functions can be on the stack while a box waits
 # (ASYNCIFY_ONLY) and rewrites those alone: every function on the stacks of
 # every wait the browser tests make (how they were read: docs/README-web.md),
