@@ -69,57 +69,58 @@ if(Qt6Core_VERSION VERSION_LESS 6.8)
 endif()
 list(APPEND NORUMITO_WEB_PAGE_FILES ${QT6_INSTALL_PREFIX}/plugins/platforms/qtloader.js qtloader.js)
 
-# Asyncify (the modal boxes, below) rewrites every function that a box's wait
-# could pass through, so that the browser's stack can be put aside and
-# brought back: by its own reckoning nearly all of them, as any call through a
-# function pointer or a virtual function might lead to a box. That makes the
-# program's code half as large again and slower to compile and to run. A box
-# waits only beneath the program's own handlers (a click, a key, a timer,
-# the start), reached through Qt's event loop, its events and its signals.
-# These parts of Qt and of the libraries inside it never lead there: they
-# draw, lay out text, read fonts and images, convert and stream values. They
-# are left as they are: 2.2 MB less WebAssembly, and the main window up
-# sooner on a slow device. (The names are those in the program's symbol
-# table, a star standing for any ending. None takes in a widget or a window
-# that the program links: their event handlers could lead to a box.)
-set(NORUMITO_NEVER_WAIT_IN
-  # The libraries inside Qt: HarfBuzz, FreeType, libpng, zlib, PCRE2.
-  hb_* _hb_* OT::* AAT::* CFF::*
-  FT_* ft_* tt_* cff_* af_* ps_* psh_* pfr_* t1_* t42_* sfnt_* gray_*
-  png_* inflate* deflate* z_* pcre2_* _pcre2_*
-  # Painting, images and icons, the styles' drawing, OpenGL.
-  QPainter* QPaintEngine* QRasterPaintEngine* QRasterBuffer* QRasterizer* QRasterPlatformPixmap*
-  QStroker* QDashStroker*
-  QVectorPath* QPathClipper* QBezier* QGradient* QTransform* QPolygon* QRegion*
-  QImage* QPixmap* QPngHandler* QIcoHandler* QIcon::* QIconPrivate* QIconEngine* QIconLoader*
-  QIconTheme* QPixmapIconEngine*
-  QColorSpace* QColorTransform* QIcc* QPicture* QPdf* QPageLayout* QPageSize*
-  QFusionStyle* QCommonStyle* QWindowsStyle* QStyleSheetStyle* QStyleHelper* QCss*
-  QOpenGL* QRhi* QShader*
-  # Fonts and text layout.
-  QFont::* QFontPrivate* QFontCache* QFontDatabase* QFontEngine* QFreetypeFace*
-  QFontMetrics* QGlyph* QDistanceField* QTextEngine* QTextLayout* QTextLine*
-  QTextBoundaryFinder* QUnicodeTools* QTextDocument* QTextFormat* QTextCharFormat*
-  QTextBlock* QTextFrame* QTextTable* QTextHtml* QTextCursor* QTextObject* QTextList*
-  # Values, their conversions and streams; files and folders.
-  QLocale* QCalendar::* QCalendarBackend* QDateTime::* QTimeZone* QRegularExpression* QUrl*
-  QXmlStream* QJson* QCbor* QTextStream* QStringConverter* QDebug* QDataStream*
-  operator<<* operator>>*
-  QtPrivate::QMetaTypeForType* QtPrivate::QDebugStreamOperatorForType*
-  QtPrivate::QDataStreamOperatorForType* QtPrivate::QEqualityOperatorForType*
-  QtPrivate::QLessThanOperatorForType*
-  QFSFileEngine* QFileSystemEngine* QResource* QDir* QFileInfo::* QFileInfoPrivate*
-  # The C++ library's locales and streams.
-  std::__2::ctype* std::__2::num_get* std::__2::num_put* std::__2::time_get*
-  std::__2::time_put* std::__2::__time_get_c_storage* std::__2::numpunct*
-  std::__2::moneypunct* std::__2::money_get* std::__2::money_put* std::__2::codecvt*
-  std::__2::collate* std::__2::messages* std::__2::locale*
-  std::__2::basic_streambuf* std::__2::basic_stringbuf* std::__2::basic_ostream*
-  std::__2::basic_istream* std::__2::basic_iostream* std::__2::basic_ios*
-  std::__2::istreambuf_iterator* std::__2::ostreambuf_iterator*)
-list(JOIN NORUMITO_NEVER_WAIT_IN "\n" never_wait_in)
-set(NORUMITO_NEVER_WAIT_IN_FILE ${CMAKE_BINARY_DIR}/asyncify-never-wait-in.txt)
-file(CONFIGURE OUTPUT ${NORUMITO_NEVER_WAIT_IN_FILE} CONTENT "${never_wait_in}\n" @ONLY)
+# Asyncify (the modal boxes, below) rewrites the functions that a box's wait
+# can pass through, so that the browser's stack can be put aside and brought
+# back. Left to itself it rewrites nearly all of them, as any call through a
+# function pointer or a virtual function might lead to a box: half as large
+# again and slower to start on a slow device (against a build without it, the
+# main window came 0.15 to 0.2 s later with the CPU slowed four times,
+# docs/performance.md). It is
+# told instead which functions can be on the stack while a box waits
+# (ASYNCIFY_ONLY) and rewrites those alone: every function on the stacks of
+# every wait the browser tests make (how they were read: docs/README-web.md),
+# widened to the families they belong to, since the optimiser merges
+# functions of the same code under one of their names. The names are those of
+# the program's symbol table, a star standing for any text. A function
+# missing here that is on the stack when a box waits makes the page fail at
+# the box ("RuntimeError: unreachable" at the next call into the program), so
+# every way to a box has a browser test: a tap, a click, a key, a timer, a
+# screen reader's press, a window's showing, the storage's hand-over.
+set(NORUMITO_WAIT_ON_STACK
+  # The browser's way in: the module's calls through the function table,
+  # embind's method calls, Qt's event listeners on the windows' elements
+  # (pointer, keys, the screen reader's mirror, the text input), the timers
+  # and the event loop that waits.
+  main dynCall_* emscripten::internal::MethodInvoker* qstdweb::*
+  QWasmWindow::* QWasmAccessibility::* QWasmInputContext::* QEventDispatcherWasm::* QEventLoop::*
+  "std::__2::__function::__func<*>::operator()*" std::__2::__function::__value_func*
+  # Qt's delivery of an event to a widget and of a signal to a slot.
+  QCoreApplication::* QCoreApplicationPrivate::* QGuiApplication::* QGuiApplicationPrivate::*
+  QApplication::* QApplicationPrivate::* QWindowSystemInterface::* "bool QWindowSystemInterface::*"
+  "bool handleWindowSystemEvent*" QWidgetWindow::* QWindow::* QPlatformWindow::close* QShortcutMap::*
+  "*::event(QEvent*)" "*::eventFilter(*)" "*::notify(*)" "*::timerEvent(QTimerEvent*)"
+  "*::mousePressEvent(*)" "*::mouseReleaseEvent(*)" "*::keyPressEvent(*)" "*::keyReleaseEvent(*)"
+  "*::mouseDoubleClickEvent(*)" "*::focusInEvent(*)" "*::showEvent(*)" "*::closeEvent(*)" "*::timeout(*)"
+  QTimer::* QSingleShotTimer*
+  QMetaObject::activate* "void doActivate*" QtPrivate::QCallableObject*
+  QtPrivate::QSlotObject* QtPrivate::QPrivateSlotObject* QtPrivate::FunctorCall*
+  # The controls that run a handler: buttons, radio buttons, lists, scroll
+  # bars; a window shown, hidden or closed.
+  QAbstractButton* QPushButton* QRadioButton* QButtonGroup* QAbstractSlider* QScrollBar* QAbstractItemView*
+  QListView* QListWidget* QItemSelectionModel* QWidget::setVisible* QWidget::show* QWidget::hide*
+  QWidget::close* QWidgetPrivate::show* QWidgetPrivate::hide* QWidgetPrivate::close* QWidgetPrivate::handleClose*
+  # The boxes.
+  QDialog* QMessageBox* QInputDialog*
+  # The program's own: its start, the controls, the windows and their
+  # handlers through the guard, the routes between the windows, the timers,
+  # the boxes, the identity file and its hand-over to the browser's storage.
+  runProgram* Application::* PushButton::* ListBox* RadioGroup* ScrollBar* StaticText* Form::* TF_Main::*
+  TF_Jishu::* TF_Toroku::* runGuarded* Timer::* TickRecordingClock* JustShownGuard*
+  "(anonymous namespace)::QtDialogs::*" "(anonymous namespace)::*Engine::*" "(anonymous namespace)::RadioItem::*"
+  identity* osfile::* norumitoPersistDone)
+list(JOIN NORUMITO_WAIT_ON_STACK "\n" wait_on_stack)
+set(NORUMITO_WAIT_ON_STACK_FILE ${CMAKE_BINARY_DIR}/asyncify-wait-on-stack.txt)
+file(CONFIGURE OUTPUT ${NORUMITO_WAIT_ON_STACK_FILE} CONTENT "${wait_on_stack}\n" @ONLY)
 
 # What Qt's browser platform and its loader call on the module
 # (qt_add_executable would add them; the program is a plain executable of the
@@ -227,7 +228,7 @@ function(norumito_web_program target site)
   target_link_options(${target} PRIVATE
     "SHELL:-s ASYNCIFY=1"
     "SHELL:-s ASYNCIFY_STACK_SIZE=65536"
-    "SHELL:-s ASYNCIFY_REMOVE=@${NORUMITO_NEVER_WAIT_IN_FILE}"
+    "SHELL:-s ASYNCIFY_ONLY=@${NORUMITO_WAIT_ON_STACK_FILE}"
     # What Qt's browser platform calls on the module (qt_add_executable would
     # add it; the program is a plain executable of the shared CMakeLists).
     "SHELL:-s EXPORTED_RUNTIME_METHODS=${NORUMITO_WEB_RUNTIME_METHODS}"
@@ -248,7 +249,7 @@ function(norumito_web_program target site)
   # Qt's own link options switch the catching of exceptions off; given as a
   # library, this comes after them on the link line and wins.
   target_link_libraries(${target} PRIVATE "-sDISABLE_EXCEPTION_CATCHING=0")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js} ${NORUMITO_NEVER_WAIT_IN_FILE})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js} ${NORUMITO_WAIT_ON_STACK_FILE})
   if(NOT arg_NO_SOUNDS)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${NORUMITO_WAVS})
   endif()

@@ -3,7 +3,7 @@
 // wrong answer, which leaves the answer in sight.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { bankAnswer, box, closeBox, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text, until } from './support.mjs';
+import { bankAnswer, box, chromebook, closeBox, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text, until } from './support.mjs';
 
 const shared = pageAndBrowser();
 
@@ -20,14 +20,19 @@ async function startTest(page) {
 }
 
 // Taps the multipliers the bank gives for the prompt on show (or others).
-async function answer(page, prompt, right) {
+async function pick(page, prompt, right) {
   const [left, rightIndex] = (await bankAnswer(page, area, prompt)).split(',').map(Number);
   assert.ok(Number.isInteger(left), `the bank knows ${prompt}`);
-  const pick = right ? [left, rightIndex] : [left, (rightIndex + 1) % 6 || 1];
-  if (pick[0] !== 0)
-    await press(page, `F_Jishu/LB1#${pick[0]}`);
-  if (pick[1] !== 0)
-    await press(page, `F_Jishu/LB2#${pick[1]}`);
+  const multipliers = right ? [left, rightIndex] : [left, (rightIndex + 1) % 6 || 1];
+  if (multipliers[0] !== 0)
+    await press(page, `F_Jishu/LB1#${multipliers[0]}`);
+  if (multipliers[1] !== 0)
+    await press(page, `F_Jishu/LB2#${multipliers[1]}`);
+}
+
+// The same, then 判定.
+async function answer(page, prompt, right) {
+  await pick(page, prompt, right);
   await press(page, 'F_Jishu/BtnHantei');
 }
 
@@ -78,5 +83,51 @@ test('after a wrong answer the memorise box leaves the answer in sight and keeps
   await closeBox(page);
   assert.equal((await rect(page, 'F_Jishu/BtnNext')).enabled, false);
   assert.equal(await text(page, 'F_Jishu/LblMachigai'), '1');
+  await context.close();
+});
+
+// A box opened from the keyboard: the pick puts the focus on 判定, and Enter
+// or Space there judges. The box then waits inside the key's handler as it
+// does inside a press's.
+for (const key of ['Enter', 'Space']) {
+  test(`${key} on 判定 after a wrong pick: ×, the memorise box, and the test goes on once it is closed`, async () => {
+    const context = await newContext(shared.browser, chromebook);
+    const page = await openProgram(context, shared.site.url);
+    await startTest(page);
+    await press(page, 'F_Jishu/BtnNext');
+    const prompt = await until(() => text(page, 'F_Jishu/ST1'), (t) => t !== '', 3000, 'the prompt');
+    await pick(page, prompt, false);
+    await page.keyboard.press(key);
+    await until(() => text(page, 'F_Jishu/ST2'), (t) => t === '×', 3000, 'the cross');
+    const shown = await until(() => box(page), (v) => v !== null, 5000, 'the memorise box');
+    assert.equal(shown.text, '10秒間覚えてください');
+    assert.equal(await text(page, 'F_Jishu/LblMachigai'), '1');
+    await closeBox(page);
+    // 次 stays off: the memorise pause starts as the box closes.
+    assert.equal((await rect(page, 'F_Jishu/BtnNext')).enabled, false);
+    assert.equal(await text(page, 'F_Jishu/LblMondaisu'), '1');
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+}
+
+// A box opened from a timer: the seven seconds of the countdown run out
+// (in real time: the registration before it waits for the browser's
+// storage), TIME UP, and the memorise box waits inside the countdown's tick.
+test('the countdown run out: TIME UP, the answer, the memorise box, and the miss counted once it is closed',
+     { timeout: 60000 }, async () => {
+  const context = await newContext(shared.browser, tablet);
+  const page = await openProgram(context, shared.site.url);
+  await startTest(page);
+  await press(page, 'F_Jishu/BtnNext');
+  await until(() => text(page, 'F_Jishu/ST1'), (t) => t !== '', 3000, 'the prompt');
+  await until(() => text(page, 'F_Jishu/ST1'), (t) => t === 'TIME UP', 10000, 'TIME UP');
+  assert.match(await text(page, 'F_Jishu/ST3'), /^1\S+=\d+\S+ *$/);
+  const shown = await until(() => box(page), (v) => v !== null, 5000, 'the memorise box');
+  assert.equal(shown.text, '10秒間覚えてください');
+  await closeBox(page);
+  assert.equal(await text(page, 'F_Jishu/LblMachigai'), '1');
+  assert.equal((await rect(page, 'F_Jishu/BtnNext')).enabled, false);
+  assert.deepEqual(page.problems, []);
   await context.close();
 });
