@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromebook, focused, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text,
+import { box, chromebook, focused, newContext, openProgram, pageAndBrowser, press, rect, register, tablet, text,
          until, withoutWebGL } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -244,6 +244,44 @@ for (const [what, take, message] of cannotRun) {
     await context.close();
   });
 }
+
+// A browser without Web Audio: each window that opens its cues at its
+// creation says so in the written error box while the program starts (the
+// boxes wait inside the start, before the event loop runs), and the drill
+// then goes on without sound.
+test('a browser without Web Audio says so in an error box for each window at the start, then runs', async () => {
+  const context = await newContext(shared.browser, chromebook);
+  await context.addInitScript(() => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.goto(shared.site.url);
+  await page.waitForFunction(() => window.norumito && window.norumito.module, null, { timeout: 120000 });
+  for (const which of ['the main window', 'the self-study window']) {
+    const shown = await until(() => box(page), (b) => b && b.ready, 10000, `the error box of ${which}`);
+    assert.equal(shown.kind, 'error');
+    // The error box adds "." after a last character that sorts above it.
+    assert.equal(shown.text, 'このシステムにはサウンド デバイスがありません。.');
+    // Closed from the keyboard, Enter pressing its OK; gone, or the next box
+    // just shown (not yet taking presses).
+    await page.keyboard.press('Enter');
+    await until(() => box(page), (b) => b === null || !b.ready, 5000, `the error box of ${which} closing`);
+  }
+  await until(() => page.evaluate(() => window.norumito.phase), (p) => p === 'running', 10000, 'the program running');
+  await until(() => rect(page, 'F_Main'), (v) => v && v.visible && v.ready, 5000, 'the main window');
+  assert.equal(await box(page), null);
+  await press(page, 'F_Main/BtnReset');
+  await press(page, 'F_Main/BtnNext');
+  await until(() => text(page, 'F_Main/ST1'), (t) => /^\S+>\S+ *$/.test(t), 3000, 'a prompt');
+  // The start went on from the last box's Enter, inside the browser's key
+  // handler; where it hands over to the event loop, the runtime leaves it by
+  // throwing "unwind", which that handler does not catch. Nothing else.
+  assert.deepEqual(problems.filter((p) => p !== 'unwind'), []);
+  await context.close();
+});
 
 // A browser without WebGL (hardware acceleration off, an old tablet): the
 // program draws its windows on 2D canvases and runs, asking nothing of WebGL.
