@@ -111,17 +111,23 @@ for (const key of ['Enter', 'Space']) {
   });
 }
 
-// A box opened from a timer: the seven seconds of the countdown run out
-// (in real time: the registration before it waits for the browser's
-// storage), TIME UP, and the memorise box waits inside the countdown's tick.
+// A box opened from a timer: the seven seconds of the countdown run out,
+// TIME UP, and the memorise box waits inside the countdown's tick. The
+// page's clock runs as it would until the prompt (the registration before it
+// waits for the browser's storage); the seven seconds are then moved on by
+// the test.
 test('the countdown run out: TIME UP, the answer, the memorise box, and the miss counted once it is closed',
-     { timeout: 60000 }, async () => {
+     async () => {
   const context = await newContext(shared.browser, tablet);
+  await context.clock.install();
   const page = await openProgram(context, shared.site.url);
   await startTest(page);
   await press(page, 'F_Jishu/BtnNext');
-  await until(() => text(page, 'F_Jishu/ST1'), (t) => t !== '', 3000, 'the prompt');
-  await until(() => text(page, 'F_Jishu/ST1'), (t) => t === 'TIME UP', 10000, 'TIME UP');
+  const prompt = await until(() => text(page, 'F_Jishu/ST1'), (t) => t !== '', 3000, 'the prompt');
+  await page.clock.runFor(6500);
+  assert.equal(await text(page, 'F_Jishu/ST1'), prompt, 'no TIME UP before seven seconds');
+  await page.clock.runFor(600);
+  await until(() => text(page, 'F_Jishu/ST1'), (t) => t === 'TIME UP', 3000, 'TIME UP');
   assert.match(await text(page, 'F_Jishu/ST3'), /^1\S+=\d+\S+ *$/);
   const shown = await until(() => box(page), (v) => v !== null, 5000, 'the memorise box');
   assert.equal(shown.text, '10秒間覚えてください');
